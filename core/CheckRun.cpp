@@ -6,6 +6,32 @@
 
 namespace zort {
 
+namespace {
+
+// The run's hold on the report and its workbooks, given up however the run ends.
+class RunScope
+{
+public:
+    RunScope(FormChecker &checker, const std::vector<DocumentEntry> &entries)
+        : m_checker(checker)
+    {
+        QStringList workbooks;
+        for (const DocumentEntry &entry : entries) {
+            if (entry.ticked)
+                workbooks << entry.path;
+        }
+        m_checker.beginRun(workbooks);
+    }
+    RunScope(const RunScope &) = delete;
+    RunScope &operator=(const RunScope &) = delete;
+    ~RunScope() { m_checker.endRun(); }
+
+private:
+    FormChecker &m_checker;
+};
+
+} // namespace
+
 RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &entries,
                      CheckRunHost &host)
 {
@@ -15,6 +41,7 @@ RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &ent
         return RunOutcome::NothingTicked;
     }
 
+    RunScope run(checker, entries);
     bool firstDocument = true;
     std::size_t clearEntries = 0;
     const std::size_t count = entries.size();
@@ -46,6 +73,8 @@ RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &ent
 
     checker.source().qwData().close();
     checker.source().FormConnection().close();
+    // The viewer the report is handed to may want to save it.
+    checker.endRun();
     host.openReport(checker.reportPath());
     return RunOutcome::ReportWritten;
 }

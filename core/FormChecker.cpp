@@ -80,6 +80,23 @@ void FormChecker::setRegionalSettings(const RegionalSettings &settings)
     m_source->setRegionalSettings(settings);
 }
 
+void FormChecker::beginRun(const QStringList &workbookPaths)
+{
+    endRun();
+    m_inRun = true;
+    for (const QString &path : workbookPaths) {
+        if (const auto identity = platform::fileIdentity(path))
+            m_runWorkbooks.push_back(*identity);
+    }
+}
+
+void FormChecker::endRun()
+{
+    m_inRun = false;
+    m_runWorkbooks.clear();
+    m_reportLock.release();
+}
+
 bool FormChecker::ConnectToForm(const QString &path)
 {
     try {
@@ -127,7 +144,8 @@ ReportBlock FormChecker::Verification(bool first, const QString &code)
     block.code = code;
 
     ReportFile file(m_reportPath,
-                    first ? platform::OpenMode::StartAfresh : platform::OpenMode::Append);
+                    first ? platform::OpenMode::StartAfresh : platform::OpenMode::Append,
+                    m_inRun ? &m_reportLock : nullptr, m_runWorkbooks);
     const QDateTime started = m_clock();
     block.date = m_settings.formatDate(started.date());
     block.startTime = m_settings.formatTime(started.time());
@@ -157,7 +175,7 @@ ReportBlock FormChecker::Verification(bool first, const QString &code)
         } else {
             for (; !query.eof(); query.next()) {
                 FailedCheck check;
-                if (m_recordPositions) {
+                if (m_record == FailedCheckRecord::NamesAndPositions) {
                     check.idForm = query.fieldText(QStringLiteral("ID_Form"));
                     check.idSection = query.fieldText(QStringLiteral("ID_Section"));
                     check.idRule = query.fieldText(QStringLiteral("ID_Rule"));
@@ -165,7 +183,9 @@ ReportBlock FormChecker::Verification(bool first, const QString &code)
                 }
                 check.name = query.fieldText(QStringLiteral("Name"));
                 file.writeLine(check.name);
-                block.failedChecks.push_back(std::move(check));
+                ++block.failedCheckCount;
+                if (m_record != FailedCheckRecord::CountOnly)
+                    block.failedChecks.push_back(std::move(check));
             }
         }
         query.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform.h"
 #include "RegionalSettings.h"
 #include "ReportBlock.h"
 #include "WorkbookSource.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zort {
 
@@ -22,6 +24,15 @@ struct MainWindowState
 };
 
 class ReportFile;
+
+// What a returned block keeps of its failed checks. The report file always gets every one; the
+// block keeps them only for a caller that looks at them (zort-check's JSON output), since a
+// form may carry tens of thousands of long ones.
+enum class FailedCheckRecord {
+    CountOnly, // failedCheckCount alone
+    Names, // and each check's name
+    NamesAndPositions, // and each check's ID_Form .. ID_Check
+};
 
 // The checking core's operations on one workbook at a time: connect, identify, write its
 // report block. The main window owns one; zort-check owns one per run.
@@ -44,10 +55,17 @@ public:
     const RegionalSettings &regionalSettings() const { return m_settings; }
     // The local date and time; QDateTime::currentDateTime unless a test fixes it.
     void setClock(Clock clock) { m_clock = std::move(clock); }
-    // Whether the returned block carries each failed check's ID_Form .. ID_Check (on by
-    // default). The report itself needs only the names; turning this off spares reading four
-    // fields per failed check when nobody looks at them.
-    void setRecordCheckPositions(bool on) { m_recordPositions = on; }
+    // CountOnly unless asked: reading four position fields per failed check costs time on big
+    // forms, and keeping the names costs memory.
+    void setFailedCheckRecord(FailedCheckRecord record) { m_record = record; }
+
+    // One run: from beginRun to endRun the report's write lock, taken by the first block, is
+    // held between blocks, so that another writer (another window, another zort-check) can
+    // neither empty the file nor add to it until the run ends; and no block is ever written
+    // into one of the workbooks given, however the report's path names it. Outside a run each
+    // block locks the report for itself alone.
+    void beginRun(const QStringList &workbookPaths);
+    void endRun();
 
     // Points the source at the workbook and opens it; never throws.
     bool ConnectToForm(const QString &path);
@@ -67,7 +85,10 @@ private:
     QString m_reportPath;
     RegionalSettings m_settings;
     Clock m_clock;
-    bool m_recordPositions = true;
+    FailedCheckRecord m_record = FailedCheckRecord::CountOnly;
+    platform::HeldLock m_reportLock;
+    std::vector<platform::FileIdentity> m_runWorkbooks;
+    bool m_inRun = false;
 };
 
 } // namespace zort

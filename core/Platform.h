@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 // The one narrow interface between the checking core and the operating system. Each OS has its
 // own implementation under platform/<os>/; nothing else in the core asks the OS directly.
@@ -16,10 +20,43 @@ QString shortFolder(const QString &folder);
 // The folder of the running executable, without a final separator (except for a root).
 QString executableFolder();
 
+// File names as the system keeps them. A POSIX name is bytes in no fixed encoding: the bytes
+// that form UTF-8 are read as such, and every other byte becomes one of the lone surrogates
+// U+DC80..U+DCFF, which turns back into that very byte. So a name in Windows-1251 bytes (an
+// archive unpacked from Windows) survives the trip through QString unchanged. On Windows names
+// are UTF-16 already and these are plain conversions.
+QString pathFromNative(std::string_view bytes);
+std::string nativePath(const QString &path);
+// The byte a lone surrogate of pathFromNative stands for; nullopt for any other character.
+std::optional<unsigned char> escapedNameByte(char16_t unit);
+
+// The working folder, as pathFromNative reads it; empty when it cannot be told.
+QString currentFolder();
+// Whether path names a folder (following links).
+bool isFolder(const QString &path);
+// The names of the files in a folder that are shown to a user: regular files and links to them,
+// hidden ones (a name starting with ".") left out, in no particular order. Every name is listed,
+// whatever bytes it is made of.
+QStringList filesInFolder(const QString &folder);
+
+// One file however it is named: device and inode on POSIX, volume and file index on Windows.
+// Two paths (a hard link, a symbolic link, "..") name the same file when their identities agree.
+struct FileIdentity
+{
+    unsigned long long device = 0;
+    unsigned long long file = 0;
+
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// The identity of the file path names now; nullopt when there is none (nothing there, no access).
+std::optional<FileIdentity> fileIdentity(const QString &path);
+
 // The outcome of a low-level file operation. code 0 is success. A mapped code is one of the
 // report's own error numbers: 2 file not found, 3 invalid name or path, 4 too many open files,
-// 5 access denied, 32 locked by another program, 112 disk full; any other failure carries the
-// OS's own error number with mapped false.
+// 5 access denied (also a folder, pipe or device given as the file), 32 locked by another
+// program, 112 disk full; any other failure carries the OS's own error number with mapped false
+// (27 for a file grown past the process's size limit, as the system numbers it).
 struct IoStatus
 {
     int code = 0;
@@ -29,12 +66,38 @@ struct IoStatus
 };
 
 enum class OpenMode {
-    StartAfresh, // create the file, or empty an existing one
+    StartAfresh, // create the file when missing; ExclusiveFile::empty() then empties it
     Append, // the file must exist; it is never created
 };
 
-// A file open for writing at its end, holding an exclusive write lock while open: other
-// programs may read it, another writer is refused (advisory on POSIX, sharing mode on Windows).
+// A file's write lock kept beyond one open of it: a run holds the report's lock from its first
+// block to its last, so that no other writer can empty or write the file between two blocks,
+// while each block still opens the file by its path. Released when destroyed or by release().
+class HeldLock
+{
+public:
+    HeldLock() = default;
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    ~HeldLock() { release(); }
+
+    bool isHeld() const { return m_handle >= 0; }
+    // The locked file; only meaningful while held.
+    FileIdentity identity() const { return m_identity; }
+    void release();
+
+private:
+    friend class ExclusiveFile;
+    long long m_handle = -1;
+    FileIdentity m_identity;
+};
+
+// A regular file open for writing at its end, locked against other writers before anything in
+// it changes: other programs may read it, another writer is refused with 32. On POSIX the lock
+// is both a flock and a whole-file record lock (fcntl), so that writers using either kind are
+// kept out; on Windows it is the sharing mode. A folder, pipe or device is refused at once with
+// 5, without waiting for a reader. A write that meets the process's file-size limit fails with
+// 27 instead of ending the process by signal.
 class ExclusiveFile
 {
 public:
@@ -44,7 +107,14 @@ public:
     // Closes a file still open, ignoring errors: only reached after a failure.
     ~ExclusiveFile();
 
-    IoStatus open(const QString &path, OpenMode mode);
+    // Without a held lock the file is locked while this object keeps it open. With one: when it
+    // already holds this very file, that lock covers this open; otherwise this file is locked
+    // and the held lock moves to it, outliving this open.
+    IoStatus open(const QString &path, OpenMode mode, HeldLock *held = nullptr);
+    // The open file; only meaningful while open.
+    FileIdentity identity() const { return m_identity; }
+    // Empties the open file.
+    IoStatus empty();
     // Writes all bytes or fails.
     IoStatus write(const char *data, std::size_t size);
     IoStatus close();
@@ -52,6 +122,7 @@ public:
 
 private:
     long long m_handle = -1;
+    FileIdentity m_identity;
 };
 
 } // namespace zort::platform

@@ -34,7 +34,7 @@ QStringList ReportBlock::lines() const
     if (recognised) {
         if (hasCaptions)
             out << formNameCaption << nameCaption;
-        if (failedChecks.empty()) {
+        if (failedCheckCount == 0) {
             out << noErrorsLine();
         } else {
             for (const FailedCheck &check : failedChecks)

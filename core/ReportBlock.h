@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <vector>
 
 namespace zort {
@@ -24,10 +25,12 @@ struct ReportBlock
     bool hasCaptions = false; // false when "Data_Adr" has no rows
     QString formNameCaption; // "P_FormName": Name immediately followed by Val
     QString nameCaption; // "P_Name"
-    std::vector<FailedCheck> failedChecks;
+    std::size_t failedCheckCount = 0; // every failed check written
+    std::vector<FailedCheck> failedChecks; // kept only when asked for (FailedCheckRecord)
     QString finishTime;
 
-    // The block's lines, without line ends, three empty lines at the end included.
+    // The block's lines, without line ends, three empty lines at the end included; the failed
+    // checks' lines are those kept in failedChecks.
     QStringList lines() const;
 
     // The single lines the block is made of, for a writer that writes them as it goes.

@@ -3,6 +3,7 @@
 #include "ReportIoError.h"
 #include "xls/CodePage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zort {
@@ -30,6 +31,9 @@ const std::array<unsigned char, 0x10000> &windows1251Bytes()
                 && xls::encodeWindows1251(decoded.toStdString()) == std::string(1, byte))
                 bytes[decoded[0].unicode()] = static_cast<unsigned char>(b);
         }
+        // A name's bytes as the user's system has them: Windows-1251 names stay those bytes.
+        for (char16_t unit = 0xDC80; unit <= 0xDCFF; ++unit)
+            bytes[unit] = *platform::escapedNameByte(unit);
         return bytes;
     }();
     return table;
@@ -43,9 +47,18 @@ void check(const platform::IoStatus &status)
 
 } // namespace
 
-ReportFile::ReportFile(const QString &path, platform::OpenMode mode)
+ReportFile::ReportFile(const QString &path, platform::OpenMode mode, platform::HeldLock *held,
+                       const std::vector<platform::FileIdentity> &workbooks)
 {
-    check(m_file.open(path, mode));
+    check(m_file.open(path, mode, held));
+    if (std::find(workbooks.begin(), workbooks.end(), m_file.identity()) != workbooks.end()) {
+        (void)m_file.close();
+        throw ReportIoError(5, QStringLiteral("Файл отчёта «%1» — одна из проверяемых книг. "
+                                              "Отчёт в него не записан, книга не изменена.")
+                                       .arg(path));
+    }
+    if (mode == platform::OpenMode::StartAfresh)
+        check(m_file.empty());
 }
 
 ReportFile::~ReportFile()

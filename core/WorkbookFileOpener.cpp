@@ -1,3 +1,4 @@
+#include "Platform.h"
 #include "SqliteWorkbookSource.h"
 #include "xls/FormatError.h"
 #include "xls/Workbook.h"
@@ -52,7 +53,7 @@ WorkbookOpener workbookFileOpener()
     return [](const QString &path) -> std::unique_ptr<TableProvider> {
         try {
             return std::make_unique<WorkbookFileTables>(
-                    xls::Workbook::open(QFile::encodeName(path).toStdString()), path);
+                    xls::Workbook::open(platform::nativePath(path)), path);
         } catch (const xls::FormatError &error) {
             throw fromFormatError(error, path);
         }

@@ -1,20 +1,21 @@
 #include "CheckCommand.h"
 
 #include "CheckRun.h"
+#include "EntryList.h"
 #include "ErrorDisplayText.h"
 #include "ExitStatus.h"
 #include "FormChecker.h"
 #include "JsonReport.h"
+#include "Platform.h"
 #include "ReportIoError.h"
 #include "SqliteWorkbookSource.h"
 #include "xls/CodePage.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
+#include <array>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -23,47 +24,81 @@ namespace zort::cli {
 
 namespace {
 
-// Keeps the blocks for the JSON output and the exit status; a terminal has no message box and
-// no viewer to open the report with.
+// Follows the run for the exit status and, with --json, writes each block as it is finished; a
+// terminal has no message box and no viewer to open the report with.
 class CommandLineHost : public CheckRunHost
 {
 public:
+    explicit CommandLineHost(JsonReportWriter *json)
+        : m_json(json)
+    { }
+
     void showMessage(const QString &text) override { m_message = text; }
     void openReport(const QString &) override { }
-    void blockWritten(const ReportBlock &block) override { m_blocks.push_back(block); }
+    void blockWritten(const ReportBlock &block) override
+    {
+        if (!block.recognised || block.failedCheckCount > 0)
+            m_allPassed = false;
+        if (m_json)
+            m_json->write(block);
+    }
 
     const QString &message() const { return m_message; }
-    const std::vector<ReportBlock> &blocks() const { return m_blocks; }
+    bool allPassed() const { return m_allPassed; }
 
 private:
+    JsonReportWriter *m_json;
     QString m_message;
-    std::vector<ReportBlock> m_blocks;
+    bool m_allPassed = true;
 };
 
-// The report file's text for a terminal: UTF-8, each CR LF a plain line feed.
-std::string terminalText(const QString &reportPath)
+// Windows-1251 byte -> its UTF-8 text.
+const std::array<std::string, 256> &utf8OfWindows1251()
 {
-    QFile file(reportPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    std::string text = xls::decodeCodePage(1251, std::string_view(bytes.constData(), bytes.size()));
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        out += text[i];
-    }
-    return out;
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> texts;
+        for (unsigned b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            texts[b] = xls::decodeCodePage(1251, std::string_view(&byte, 1));
+        }
+        return texts;
+    }();
+    return table;
 }
 
-int statusOf(const std::vector<ReportBlock> &blocks)
+// The report file's text for a terminal: UTF-8, each CR LF a plain line feed. Read and written
+// a piece at a time: a report of large forms can take gigabytes.
+void printForTerminal(const QString &reportPath, std::ostream &out)
 {
-    const bool allPassed = std::all_of(blocks.begin(), blocks.end(), [](const ReportBlock &b) {
-        return b.recognised && b.failedChecks.empty();
-    });
-    return allPassed ? AllPassed : ChecksFailed;
+    std::ifstream in(platform::nativePath(reportPath), std::ios::binary);
+    if (!in)
+        return;
+    const auto &utf8 = utf8OfWindows1251();
+    std::string piece(1 << 20, '\0');
+    std::string text;
+    bool pendingCr = false; // a CR at the end of the previous piece
+    while (in) {
+        in.read(piece.data(), std::streamsize(piece.size()));
+        const auto length = std::size_t(in.gcount());
+        if (length == 0)
+            break;
+        text.clear();
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto byte = static_cast<unsigned char>(piece[i]);
+            if (pendingCr) {
+                pendingCr = false;
+                if (byte != '\n')
+                    text += '\r';
+            }
+            if (byte == '\r')
+                pendingCr = true;
+            else
+                text += utf8[byte];
+        }
+        out.write(text.data(), std::streamsize(text.size()));
+    }
+    if (pendingCr)
+        out << '\r';
 }
 
 } // namespace
@@ -76,20 +111,25 @@ int runCheckCommand(const std::vector<DocumentEntry> &entries, const CheckOption
     QString reportPath;
     if (options.reportFile.isEmpty()) {
         if (!scratch.isValid()) {
-            err << "zort-check: no temporary folder for the report: "
-                << scratch.errorString().toStdString() << '\n';
+            err << "zort-check: не удалось создать временную папку для отчёта в «"
+                << platform::nativePath(QDir::tempPath()) << "».\n";
             return RunFailed;
         }
         reportPath = scratch.filePath(QStringLiteral("Errors.txt"));
     } else {
-        reportPath = QDir::cleanPath(QFileInfo(options.reportFile).absoluteFilePath());
+        reportPath = absolutePath(options.reportFile);
     }
 
     FormChecker checker(std::make_unique<SqliteWorkbookSource>(), reportPath);
     checker.setRegionalSettings(RegionalSettings::fromSystem());
-    // Only the JSON output shows a failed check's position; reading it costs time on big forms.
-    checker.setRecordCheckPositions(options.json);
-    CommandLineHost host;
+    // Only the JSON output shows the failed checks themselves; without it the block keeps
+    // their count alone, however many and long they are.
+    checker.setFailedCheckRecord(options.json ? FailedCheckRecord::NamesAndPositions
+                                              : FailedCheckRecord::CountOnly);
+    std::optional<JsonReportWriter> json;
+    if (options.json)
+        json.emplace(out);
+    CommandLineHost host(json ? &*json : nullptr);
     RunOutcome outcome = RunOutcome::NothingTicked;
     std::optional<QString> failure;
     try {
@@ -103,10 +143,10 @@ int runCheckCommand(const std::vector<DocumentEntry> &entries, const CheckOption
     }
 
     // What was written is shown even when the run ended early, as the window leaves it too.
-    if (options.json)
-        out << jsonReport(host.blocks()) << '\n';
+    if (json)
+        json->finish();
     else if (printReport)
-        out << terminalText(reportPath);
+        printForTerminal(reportPath, out);
     out.flush();
 
     if (failure) {
@@ -117,7 +157,7 @@ int runCheckCommand(const std::vector<DocumentEntry> &entries, const CheckOption
         err << host.message().toStdString() << '\n';
         return RunFailed;
     }
-    return statusOf(host.blocks());
+    return host.allPassed() ? AllPassed : ChecksFailed;
 }
 
 } // namespace zort::cli

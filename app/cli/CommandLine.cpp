@@ -3,7 +3,6 @@
 #include "Platform.h"
 #include "ReportLocation.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 
 namespace zort::cli {
@@ -13,123 +12,168 @@ namespace {
 QString windowReportPlace()
 {
     const QString besideProgram = QDir(platform::executableFolder()).filePath("Errors.txt");
-    const QString now =
-            defaultReportPlace() == ReportPlace::ProgramFolder
-                    ? QStringLiteral("beside the program")
-                    : QStringLiteral("in the user's data folder, since the program's folder is not "
-                                     "writable");
-    return QStringLiteral("The window (zort) writes its report \"Errors.txt\" beside the "
-                          "program, %1, or, where that folder is not writable (a system-wide "
-                          "install), in the user's data folder for zort; here it goes %2.")
+    const QString now = defaultReportPlace() == ReportPlace::ProgramFolder
+                                ? QStringLiteral("рядом с программой")
+                                : QStringLiteral("в папку данных пользователя, так как папка "
+                                                 "программы закрыта для записи");
+    return QStringLiteral("Окно (zort) пишет свой отчёт «Errors.txt» рядом с программой, %1, а "
+                          "где эта папка закрыта для записи (программа установлена для всей "
+                          "системы), — в папку данных пользователя для zort; сейчас отчёт "
+                          "пишется %2.")
             .arg(QDir::toNativeSeparators(besideProgram), now);
 }
 
-// The description's paragraphs broken into lines of at most 79 characters for a terminal; a
-// word longer than that (a long path) stands on a line of its own.
-QString wrapped(const QString &text)
+// The paragraphs broken into lines of at most 79 characters for a terminal; a word longer than
+// that (a long path) stands on a line of its own.
+QString wrapped(const QString &text, const QString &indent = QString())
 {
     QStringList lines;
     for (const QString &paragraph : text.split(u'\n')) {
         QString line;
         for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
-            if (!line.isEmpty() && line.size() + 1 + word.size() > 79) {
-                lines << line;
+            if (!line.isEmpty() && indent.size() + line.size() + 1 + word.size() > 79) {
+                lines << indent + line;
                 line.clear();
             }
             line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
         }
-        lines << line;
+        lines << (line.isEmpty() ? QString() : indent + line);
     }
     return lines.join(u'\n');
 }
 
-QString description()
+QString helpText()
 {
-    return QStringLiteral(
-                   "Checks form workbooks (\".xls\" forms, \".xlt\" templates) as the zort "
-                   "window does: every PATH is one ticked entry of one run, in the order given; "
-                   "a folder stands for its \".xls\" and \".xlt\" files in name order.\n"
-                   "\n"
-                   "Without --report the report is printed in the terminal's encoding (UTF-8), "
-                   "its lines ended by a plain line feed. With --report FILE it is written to "
-                   "FILE exactly as the window writes its report: Windows-1251, lines ended by "
-                   "CR LF.\n\n"
-                   "%1\n"
-                   "\n"
-                   "Exit status: 0 every entry was recognised and no check failed; 1 a check "
-                   "failed or an entry was not recognised; 2 the run ended with an error, whose "
-                   "message goes to standard error, or there was nothing to check; 64 wrong "
-                   "usage.")
-            .arg(windowReportPlace());
+    const QString about = QStringLiteral(
+            "Проверяет книги отчётных форм (формы «.xls», шаблоны «.xlt») так же, как окно "
+            "zort: каждый ПУТЬ — одна отмеченная строка списка одной проверки, в том порядке, в "
+            "каком пути указаны; папка означает свои файлы «.xls» и «.xlt» в порядке имён.\n"
+            "\n"
+            "Без --report отчёт выводится в кодировке терминала (UTF-8), строки кончаются "
+            "переводом строки. С --report ФАЙЛ отчёт пишется в ФАЙЛ точно так, как его пишет "
+            "окно: Windows-1251, строки кончаются CR LF.\n"
+            "\n"
+            "%1\n"
+            "\n"
+            "Код завершения: 0 — все книги распознаны, ни одна проверка не нарушена; 1 — "
+            "нарушена проверка или книга не распознана; 2 — проверка прервана ошибкой (её "
+            "сообщение выводится в стандартный поток ошибок) или проверять нечего; 64 — "
+            "неверная командная строка.");
+    const QString options = QStringLiteral(
+            "Параметры:\n"
+            "  -h, --help        Показать эту справку.\n"
+            "  -v, --version     Показать версию.\n"
+            "  --report ФАЙЛ     Записать отчёт в ФАЙЛ.\n"
+            "  --json            Вывести один объект JSON: для каждой книги её путь, код,\n"
+            "                    распознана ли она, строки заголовка и нарушенные проверки.\n"
+            "  --dump ФАЙЛ       Вывести в JSON, что программа читает в ФАЙЛЕ (листы, имена,\n"
+            "                    таблицы), и ничего больше не делать.\n"
+            "\n"
+            "Аргументы:\n"
+            "  ПУТЬ...           Книга формы или папка с ними.\n");
+    return QStringLiteral("Использование: zort-check [параметры] ПУТЬ...\n")
+           + wrapped(about.arg(windowReportPlace())) + QStringLiteral("\n\n") + options;
+}
+
+// One command-line word that names an option: its name and, for "--name=value", the value.
+struct OptionWord
+{
+    QString name;
+    std::optional<QString> value;
+};
+
+OptionWord optionWord(const QString &argument)
+{
+    const qsizetype equals = argument.indexOf(u'=');
+    if (argument.startsWith(QLatin1String("--")) && equals > 0)
+        return {argument.left(equals), argument.mid(equals + 1)};
+    return {argument, std::nullopt};
 }
 
 } // namespace
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption report(QStringLiteral("report"),
-                                    QStringLiteral("Write the report to FILE."),
-                                    QStringLiteral("FILE"));
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("Print one JSON object: for each entry its "
-                                                 "path, code, whether it was recognised, its "
-                                                 "caption lines and its failed checks."));
-    const QCommandLineOption dump(QStringLiteral("dump"),
-                                  QStringLiteral("Print what the program reads in FILE (sheets, "
-                                                 "names, tables) as JSON, and do nothing else."),
-                                  QStringLiteral("FILE"));
-    parser.addOptions({report, json, dump});
-    parser.addPositionalArgument(QStringLiteral("PATH"),
-                                 QStringLiteral("A form workbook, or a folder of them."),
-                                 QStringLiteral("PATH..."));
-
     CommandLine result;
-    if (!parser.parse(arguments)) {
-        result.error = parser.errorText();
+    bool help = false;
+    bool version = false;
+    bool dump = false;
+    int reports = 0;
+    bool optionsEnded = false;
+    const auto fail = [&result](const QString &error) {
+        result.error = error;
+        result.action = CommandLine::Action::UsageError;
         return result;
+    };
+
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(u'-') || argument == QLatin1String("-")) {
+            result.paths << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionWord word = optionWord(argument);
+        const bool takesFile =
+                word.name == QLatin1String("--report") || word.name == QLatin1String("--dump");
+        if (takesFile) {
+            QString value;
+            if (word.value) {
+                value = *word.value;
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return fail(QStringLiteral("После «%1» нужно имя файла.").arg(word.name));
+            }
+            if (value.isEmpty())
+                return fail(QStringLiteral("После «%1» нужно имя файла.").arg(word.name));
+            if (word.name == QLatin1String("--report")) {
+                ++reports;
+                result.reportFile = value;
+            } else {
+                dump = true;
+                result.dumpFile = value;
+            }
+            continue;
+        }
+        if (word.value)
+            return fail(QStringLiteral("Параметр «%1» не принимает значения.").arg(word.name));
+        if (word.name == QLatin1String("--json"))
+            result.json = true;
+        else if (word.name == QLatin1String("--help") || word.name == QLatin1String("-h")
+                 || word.name == QLatin1String("-?"))
+            help = true;
+        else if (word.name == QLatin1String("--version") || word.name == QLatin1String("-v"))
+            version = true;
+        else
+            return fail(QStringLiteral("Неизвестный параметр «%1».").arg(argument));
     }
-    if (parser.isSet(help)) {
+
+    if (help) {
         // Only the help looks at the window's report folder.
-        parser.setApplicationDescription(wrapped(description()));
-        result.helpText = parser.helpText();
+        result.helpText = helpText();
         result.action = CommandLine::Action::Help;
         return result;
     }
-    if (parser.isSet(version)) {
+    if (version) {
         result.action = CommandLine::Action::Version;
         return result;
     }
-    result.paths = parser.positionalArguments();
-    if (parser.isSet(dump)) {
-        if (!result.paths.isEmpty() || parser.isSet(report) || parser.isSet(json)) {
-            result.error = QStringLiteral("--dump takes one FILE and no other option or path.");
-            return result;
-        }
-        result.dumpFile = parser.value(dump);
+    if (dump) {
+        if (!result.paths.isEmpty() || reports > 0 || result.json)
+            return fail(QStringLiteral("С «--dump» указывается один ФАЙЛ и ничего больше."));
         result.action = CommandLine::Action::Dump;
         return result;
     }
-    if (result.paths.isEmpty()) {
-        result.error = QStringLiteral("No workbook or folder given.");
-        return result;
-    }
-    if (result.paths.contains(QString())) {
-        result.error = QStringLiteral("An empty path was given.");
-        return result;
-    }
-    if (parser.values(report).size() > 1) {
-        result.error = QStringLiteral("--report is given more than once.");
-        return result;
-    }
-    result.reportFile = parser.value(report);
-    if (parser.isSet(report) && result.reportFile.isEmpty()) {
-        result.error = QStringLiteral("--report needs a file name.");
-        return result;
-    }
-    result.json = parser.isSet(json);
+    if (result.paths.isEmpty())
+        return fail(QStringLiteral("Не указано ни одной книги или папки."));
+    if (result.paths.contains(QString()))
+        return fail(QStringLiteral("Указан пустой путь."));
+    if (reports > 1)
+        return fail(QStringLiteral("Параметр «--report» указан больше одного раза."));
     result.action = CommandLine::Action::Check;
     return result;
 }

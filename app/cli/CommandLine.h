@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace zort::cli {
 
 // What the command line asks for, read without side effects.
@@ -15,11 +17,12 @@ struct CommandLine
     bool json = false; // --json: one JSON object instead of the report's text
     QStringList paths; // workbooks and folders, in the order given
     QString dumpFile; // --dump FILE
-    QString error; // why the command line is wrong (UsageError)
+    QString error; // why the command line is wrong (UsageError), in Russian
     QString helpText; // the full --help text (Help)
 };
 
-// arguments: the whole command line, the program's name first.
+// arguments: the whole command line, the program's name first. Options: -h/--help/-?,
+// -v/--version, --report FILE, --json, --dump FILE ("--name=value" as well); "--" ends them.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 } // namespace zort::cli

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -318,7 +319,7 @@ TEST_P(ZortCheckStatus, ExitsWith)
     EXPECT_EQ(run.err, c.err);
 }
 
-const char *const usage = "\nTry \"zort-check --help\".\n";
+const char *const usage = "\nСправка: zort-check --help\n";
 
 INSTANTIATE_TEST_SUITE_P(
         Cases, ZortCheckStatus,
@@ -334,19 +335,42 @@ INSTANTIATE_TEST_SUITE_P(
                 StatusCase {"noPath",
                             {},
                             64,
-                            std::string("zort-check: No workbook or folder given.") + usage},
+                            std::string("zort-check: Не указано ни одной книги или папки.")
+                                    + usage},
                 StatusCase {"emptyPath",
                             {clean, ""},
                             64,
-                            std::string("zort-check: An empty path was given.") + usage},
+                            std::string("zort-check: Указан пустой путь.") + usage},
                 StatusCase {"unknownOption",
                             {"--frobnicate", clean},
                             64,
-                            std::string("zort-check: Unknown option 'frobnicate'.") + usage},
+                            std::string("zort-check: Неизвестный параметр «--frobnicate».")
+                                    + usage},
+                StatusCase {"reportEmptyAfterEquals",
+                            {"--report=", clean},
+                            64,
+                            std::string("zort-check: После «--report» нужно имя файла.") + usage},
+                StatusCase {"reportTwice",
+                            {"--report", "a.txt", "--report=b.txt", clean},
+                            64,
+                            std::string("zort-check: Параметр «--report» указан больше одного "
+                                        "раза.")
+                                    + usage},
+                StatusCase {"flagWithValue",
+                            {"--json=yes", clean},
+                            64,
+                            std::string("zort-check: Параметр «--json» не принимает значения.")
+                                    + usage},
+                StatusCase {"dumpWithPath",
+                            {"--dump", clean, templ},
+                            64,
+                            std::string("zort-check: С «--dump» указывается один ФАЙЛ и ничего "
+                                        "больше.")
+                                    + usage},
                 StatusCase {"reportWithoutFile",
                             {clean, "--report"},
                             64,
-                            std::string("zort-check: Missing value after '--report'.") + usage}),
+                            std::string("zort-check: После «--report» нужно имя файла.") + usage}),
         [](const testing::TestParamInfo<StatusCase> &info) { return info.param.what; });
 
 TEST(ZortCheck, EmptyFolderLeavesNothingToCheck)
@@ -362,12 +386,37 @@ TEST(ZortCheck, EmptyFolderLeavesNothingToCheck)
 
 TEST(ZortCheck, ReportNeverOverwritesAWorkbookItChecks)
 {
-    const QByteArray before = QByteArray::fromStdString(readAll(clean));
-    const Outcome run =
-            zortCheck({"--report", examples + "../examples/form-0606024-clean.xls", clean});
-    EXPECT_EQ(run.status, 64);
-    EXPECT_NE(run.err.find("is one of the workbooks to check"), std::string::npos) << run.err;
-    EXPECT_EQ(QByteArray::fromStdString(readAll(clean)), before);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString workbook = dir.filePath("form.xls");
+    ASSERT_TRUE(QFile::copy(clean, workbook));
+    const QByteArray before = QByteArray::fromStdString(readAll(workbook));
+    // Other names of the same file: a hard link (the path compares unequal even made
+    // canonical), a symbolic link, a path through "..".
+    const QString hardLink = dir.filePath("Errors.txt");
+    ASSERT_EQ(::link(QFile::encodeName(workbook).constData(),
+                     QFile::encodeName(hardLink).constData()),
+              0);
+    const QString symbolicLink = dir.filePath("report.txt");
+    ASSERT_TRUE(QFile::link(workbook, symbolicLink));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+
+    const std::vector<std::pair<QString, QStringList>> cases {
+            {hardLink, {workbook}},
+            {hardLink, {dir.path()}}, // the workbook found in its folder
+            {symbolicLink, {clean, workbook}},
+            {dir.filePath("sub/../form.xls"), {workbook}},
+            {workbook, {hardLink}},
+    };
+    for (const auto &[reportFile, paths] : cases) {
+        QStringList arguments {"--report", reportFile};
+        arguments << paths;
+        const Outcome run = zortCheck(arguments);
+        EXPECT_EQ(run.status, 64) << reportFile.toStdString();
+        EXPECT_NE(run.err.find("одна из проверяемых книг"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(QByteArray::fromStdString(readAll(workbook)), before) << reportFile.toStdString();
+    }
 }
 
 TEST(ZortCheck, HelpSaysWhereTheWindowsReportGoes)
@@ -375,7 +424,9 @@ TEST(ZortCheck, HelpSaysWhereTheWindowsReportGoes)
     const Outcome run = zortCheck({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Errors.txt"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("user's data folder"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("папку данных пользователя"), std::string::npos) << run.out;
+    for (const char *option : {"--report", "--json", "--dump"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
     const Outcome version = zortCheck({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("zort-check ")) << version.out;

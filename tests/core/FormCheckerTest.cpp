@@ -188,6 +188,7 @@ TEST_F(FormCheckerTest, RecognisedFormListsItsFailedChecksInOrder)
                       {number(1), number(1), number(1), number(3), text("Верно"), number(0)},
                       {number(1), number(1), number(1), number(4), text("Тоже верно"), number(-1)},
                       {number(1), number(1), number(1), number(5), text("Пусто"), empty()}}));
+    m_checker->setFailedCheckRecord(FailedCheckRecord::NamesAndPositions);
     const ReportBlock block = check(*m_checker, path);
     const QStringList expected = {QStringLiteral("Файл: ") + path,
                                   QStringLiteral("Дата: 05.03.2024   09:05:07"),
@@ -203,6 +204,7 @@ TEST_F(FormCheckerTest, RecognisedFormListsItsFailedChecksInOrder)
                                   QString()};
     EXPECT_EQ(reportLines(reportPath()), expected);
     EXPECT_TRUE(block.recognised);
+    EXPECT_EQ(block.failedCheckCount, 4u);
     ASSERT_EQ(block.failedChecks.size(), 4u);
     EXPECT_EQ(block.failedChecks[1].idCheck, QStringLiteral("2"));
     EXPECT_EQ(block.failedChecks[3].idSection, QStringLiteral("2"));
@@ -212,13 +214,24 @@ TEST_F(FormCheckerTest, RecognisedFormListsItsFailedChecksInOrder)
     EXPECT_EQ(m_clockReadings, 2); // the start and the finish, read separately
 
     // Without the positions the report is the same and the block keeps only the names.
-    m_checker->setRecordCheckPositions(false);
+    m_checker->setFailedCheckRecord(FailedCheckRecord::Names);
     const ReportBlock names = check(*m_checker, path);
     EXPECT_EQ(reportLines(reportPath()).mid(2, 6), expected.mid(2, 6));
     ASSERT_EQ(names.failedChecks.size(), 4u);
     EXPECT_EQ(names.failedChecks[0].name, QStringLiteral("Проверка 1"));
     EXPECT_TRUE(names.failedChecks[0].idCheck.isEmpty());
     EXPECT_FALSE(m_checker->source().qwData().Active());
+
+    // By default (the window, zort-check without JSON) the block keeps the count alone, however
+    // many failed checks the form has; the report still gets every one.
+    m_checker->setFailedCheckRecord(FailedCheckRecord::CountOnly);
+    const ReportBlock counted = check(*m_checker, path);
+    EXPECT_EQ(reportLines(reportPath()).mid(2, 6), expected.mid(2, 6));
+    EXPECT_EQ(counted.failedCheckCount, 4u);
+    EXPECT_TRUE(counted.failedChecks.empty());
+    const auto fresh = std::make_unique<FormChecker>(m_workbooks.source(), reportPath());
+    fresh->setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 5, 7)); });
+    EXPECT_TRUE(check(*fresh, path).failedChecks.empty());
 }
 
 TEST_F(FormCheckerTest, CleanFormAndUnknownFormBlocks)

@@ -8,11 +8,15 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zort;
@@ -169,15 +173,244 @@ TEST(ReportFileFaults, ReadOnlyFolderIsAccessDenied)
     EXPECT_EQ(raised.message, QStringLiteral("File access denied"));
 }
 
+// Runs in a child process: a small file system of its own (a private mount namespace, or a user
+// namespace as well where the tests do not run as root), filled by the report. Exits with the
+// code raised (99 for a wrong message, 77 where no such file system can be made).
+[[noreturn]] void writeToAFullDisk()
+{
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        std::_Exit(77);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        std::_Exit(77);
+    char folder[] = "/tmp/zort-full-XXXXXX";
+    if (!::mkdtemp(folder))
+        std::_Exit(77);
+    if (::mount("tmpfs", folder, "tmpfs", 0, "size=64k") != 0) {
+        ::rmdir(folder);
+        std::_Exit(77);
+    }
+    int code = 0;
+    try {
+        ReportFile file(QString::fromUtf8(folder) + QStringLiteral("/Errors.txt"),
+                        OpenMode::StartAfresh);
+        for (int i = 0; i < 20000; ++i)
+            file.writeLine(QStringLiteral("Проверка %1 не выполнена").arg(i));
+        file.close();
+    } catch (const ReportIoError &e) {
+        code = e.message() == QStringLiteral("I/O error 112") ? e.code() : 99;
+    }
+    ::umount(folder);
+    ::rmdir(folder);
+    std::_Exit(code);
+}
+
+// The exit code of f run in a child process, or 1000 + the signal that ended it.
+template<typename F> int inChild(F &&f)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(20); // a hang ends as a failure, not as a stuck test
+        f();
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
 TEST(ReportFileFaults, FullDiskIsError112)
 {
-    if (::access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
-    ReportFile file(QStringLiteral("/dev/full"), OpenMode::StartAfresh);
-    file.writeLine(QStringLiteral("Файл: f.xls"));
-    const Raised raised = raisedBy([&] { file.close(); });
-    EXPECT_EQ(raised.code, 112);
-    EXPECT_EQ(raised.message, QStringLiteral("I/O error 112"));
+    const int code = inChild(writeToAFullDisk);
+    if (code == 77)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(code, 112);
+}
+
+// Runs in a child process under a file-size limit, with SIGXFSZ at its default action, which
+// ends the process. Exits with the code raised (99 for a wrong message).
+[[noreturn]] void writePastTheFileSizeLimit(const std::string &path)
+{
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit {4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 0;
+    try {
+        ReportFile file(QString::fromStdString(path), OpenMode::StartAfresh);
+        for (int i = 0; i < 1000; ++i)
+            file.writeLine(QStringLiteral("Проверка %1 не выполнена").arg(i));
+        file.close();
+    } catch (const ReportIoError &e) {
+        code = e.message() == QStringLiteral("I/O error 27") ? e.code() : 99;
+    }
+    std::_Exit(code);
+}
+
+TEST_F(ReportFileTest, FileSizeLimitIsIoError27NotASignal)
+{
+    const std::string report = path().toStdString();
+    EXPECT_EXIT(writePastTheFileSizeLimit(report), testing::ExitedWithCode(27), "");
+}
+
+// A pipe, a device or a folder is no report: refused at once with "File access denied", never
+// waited on, never written.
+TEST_F(ReportFileTest, OnlyARegularFileIsAReport)
+{
+    const QString fifo = path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString readFifo = path(QStringLiteral("read-fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(readFifo).constData(), 0644), 0);
+    // A reader waiting on the second pipe: a writer's open would succeed there.
+    const int reader = ::open(QFile::encodeName(readFifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const QString toNull = path(QStringLiteral("null-link"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), toNull));
+    ASSERT_EQ(::mkdir(QFile::encodeName(path(QStringLiteral("folder"))).constData(), 0755), 0);
+
+    ::alarm(20); // should the open block after all, the test dies instead of hanging
+    for (const QString &target : {fifo, readFifo, QStringLiteral("/dev/null"),
+                                  QStringLiteral("/dev/full"), QStringLiteral("/dev/zero"), toNull,
+                                  path(QStringLiteral("folder"))}) {
+        for (const OpenMode mode : {OpenMode::StartAfresh, OpenMode::Append}) {
+            const Raised raised = raisedBy([&] { ReportFile file(target, mode); });
+            EXPECT_EQ(raised.code, 5) << target.toStdString();
+            EXPECT_EQ(raised.message, QStringLiteral("File access denied")) << target.toStdString();
+        }
+    }
+    ::alarm(0);
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the pipe";
+    ::close(reader);
+}
+
+// The report must not be one of the workbooks being checked, whichever path names it: judged
+// by the file, before anything in it changes.
+TEST_F(ReportFileTest, AWorkbookIsNeverTakenForTheReport)
+{
+    const QString workbook = path(QStringLiteral("form.xls"));
+    writeFile(workbook, "workbook bytes");
+    const QString hardLink = path();
+    ASSERT_EQ(::link(QFile::encodeName(workbook).constData(),
+                     QFile::encodeName(hardLink).constData()),
+              0);
+    const auto identity = platform::fileIdentity(workbook);
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(platform::fileIdentity(hardLink), identity);
+    EXPECT_NE(platform::fileIdentity(path(QStringLiteral("other"))), identity);
+
+    for (const OpenMode mode : {OpenMode::StartAfresh, OpenMode::Append}) {
+        const Raised raised =
+                raisedBy([&] { ReportFile file(hardLink, mode, nullptr, {*identity}); });
+        EXPECT_EQ(raised.code, 5);
+        EXPECT_EQ(raised.message,
+                  QStringLiteral("Файл отчёта «%1» — одна из проверяемых книг. Отчёт в него не "
+                                 "записан, книга не изменена.")
+                          .arg(hardLink));
+    }
+    EXPECT_EQ(readAll(workbook), "workbook bytes");
+    // Any other workbook leaves the report free.
+    ReportFile file(path(QStringLiteral("report.txt")), OpenMode::StartAfresh, nullptr,
+                    {*identity});
+    file.writeLine(QStringLiteral("ok"));
+    file.close();
+}
+
+// A run's lock: taken by its first block, kept between blocks, so that no other writer gets in.
+TEST_F(ReportFileTest, AHeldLockKeepsOtherWritersOutBetweenBlocks)
+{
+    platform::HeldLock held;
+    {
+        ReportFile first(path(), OpenMode::StartAfresh, &held);
+        first.writeLine(QStringLiteral("one"));
+        first.close();
+    }
+    ASSERT_TRUE(held.isHeld());
+    platform::ExclusiveFile other;
+    EXPECT_EQ(other.open(path(), OpenMode::StartAfresh).code, 32);
+    EXPECT_EQ(other.open(path(), OpenMode::Append).code, 32);
+    {
+        ReportFile second(path(), OpenMode::Append, &held);
+        second.writeLine(QStringLiteral("two"));
+        second.close();
+    }
+    EXPECT_EQ(other.open(path(), OpenMode::Append).code, 32);
+    EXPECT_EQ(readAll(path()), "one\r\ntwo\r\n");
+
+    // Replaced between blocks by a file another writer holds: refused, that file untouched.
+    ASSERT_TRUE(QFile::remove(path()));
+    writeFile(path(), "theirs\r\n");
+    platform::ExclusiveFile theirs;
+    ASSERT_TRUE(theirs.open(path(), OpenMode::Append).ok());
+    const Raised raised = raisedBy([&] { ReportFile third(path(), OpenMode::Append, &held); });
+    EXPECT_EQ(raised.code, 32);
+    ASSERT_TRUE(theirs.close().ok());
+    EXPECT_EQ(readAll(path()), "theirs\r\n");
+
+    // Replaced by a file no one holds: the lock moves to it.
+    {
+        ReportFile fourth(path(), OpenMode::Append, &held);
+        fourth.writeLine(QStringLiteral("four"));
+        fourth.close();
+    }
+    EXPECT_EQ(other.open(path(), OpenMode::Append).code, 32);
+    held.release();
+    EXPECT_TRUE(other.open(path(), OpenMode::Append).ok());
+    EXPECT_EQ(readAll(path()), "theirs\r\nfour\r\n");
+}
+
+// Another program's record lock (fcntl, lockf), taken in another process, is honoured as well:
+// neither emptied nor added to.
+TEST_F(ReportFileTest, ALockfLockOfAnotherProcessIsHonoured)
+{
+    writeFile(path(), "theirs\r\n");
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const std::string name = path().toStdString();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(name.c_str(), O_WRONLY);
+        const char ok = fd >= 0 && ::lockf(fd, F_TLOCK, 0) == 0 ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        char byte = 0;
+        ::alarm(20);
+        (void)!::read(done[0], &byte, 1);
+        std::_Exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    for (const OpenMode mode : {OpenMode::StartAfresh, OpenMode::Append}) {
+        const Raised raised = raisedBy([&] { ReportFile file(path(), mode); });
+        EXPECT_EQ(raised.code, 32);
+        EXPECT_EQ(raised.message, QStringLiteral("I/O error 32"));
+    }
+    EXPECT_EQ(readAll(path()), "theirs\r\n");
+    (void)!::write(done[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ReportFile file(path(), OpenMode::StartAfresh);
+    file.writeLine(QStringLiteral("ours"));
+    file.close();
+    EXPECT_EQ(readAll(path()), "ours\r\n");
+    for (const int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+}
+
+TEST(ReportEncoding, FileNameBytesThatAreNotUtf8StayThoseBytes)
+{
+    // "Форма" in Windows-1251 bytes, as a name unpacked from a Windows archive; 0x98, which the
+    // code page leaves unassigned, and a broken UTF-8 sequence.
+    for (const std::string &bytes : {std::string("/tmp/\xD4\xEE\xF0\xEC\xE0.xls"),
+                                    std::string("x\x98\xC3(.xls"), std::string("\xED\xB0\x80")}) {
+        const QString name = platform::pathFromNative(bytes);
+        EXPECT_EQ(platform::nativePath(name), bytes);
+        EXPECT_EQ(ReportFile::encode(name), bytes);
+    }
+    // UTF-8 names are read as text and written in the report's code page.
+    const QString utf8 = platform::pathFromNative("/tmp/Форма 😀.xls");
+    EXPECT_EQ(utf8, QStringLiteral("/tmp/Форма 😀.xls"));
+    EXPECT_EQ(platform::nativePath(utf8), "/tmp/Форма 😀.xls");
+    EXPECT_EQ(ReportFile::encode(utf8), "/tmp/\xD4\xEE\xF0\xEC\xE0 ?.xls");
 }
 
 // Runs in a child process: with no descriptor left, opening the report fails. Exits with the

@@ -1,8 +1,6 @@
 #include "PathRules.h"
 #include "Platform.h"
 
-#include <QFile>
-
 #include <limits.h>
 #include <unistd.h>
 
@@ -14,7 +12,7 @@ QString executableFolder()
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer)
         return {};
-    const QString path = QFile::decodeName(QByteArray(buffer, static_cast<qsizetype>(length)));
+    const QString path = pathFromNative(std::string_view(buffer, std::size_t(length)));
     return folderPart(path, PathStyle::Posix);
 }
 

@@ -1,7 +1,5 @@
 #include "Platform.h"
 
-#include <QFile>
-
 #include <sys/stat.h>
 
 namespace zort::platform {
@@ -16,7 +14,7 @@ QString shortFolder(const QString &folder)
     struct stat info
     {
     };
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (::stat(nativePath(folder).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return {};
     return folder;
 }
