@@ -2,13 +2,16 @@
 
 #include "FormChecker.h"
 #include "MemoryWorkbooks.h"
+#include "Platform.h"
 #include "ReportBlock.h"
 #include "ReportIoError.h"
 #include "ReportText.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace zort;
 using namespace zort::test;
@@ -230,6 +233,97 @@ TEST_F(CheckRunTest, TheReportVanishingBetweenBlocksEndsTheRun)
     }
     EXPECT_FALSE(QFile::exists(reportPath()));
     EXPECT_TRUE(host.openedReports.isEmpty());
+}
+
+// Two runs on one report (two windows, two zort-check): the second, started while the first is
+// between blocks, is refused at its first block and touches nothing; the first then ends with
+// exactly its own blocks.
+TEST_F(CheckRunTest, ASecondRunIsRefusedWhileTheFirstHoldsTheReport)
+{
+    m_workbooks.add(path("a.xls"), form("0606024", "А"));
+    m_workbooks.add(path("b.xls"), form("0606021", "Б"));
+    class SecondRunHost : public RecordingHost
+    {
+    public:
+        FormChecker *other = nullptr;
+        QString error;
+        int code = 0;
+        void blockWritten(const ReportBlock &block) override
+        {
+            RecordingHost::blockWritten(block);
+            if (blocks.size() != 1)
+                return;
+            RecordingHost otherHost;
+            try {
+                runChecks(*other, {{block.path, true}}, otherHost);
+            } catch (const ReportIoError &e) {
+                code = e.code();
+                error = e.message();
+            }
+        }
+    } host;
+    FormChecker other(m_workbooks.source(), reportPath());
+    other.setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30, 0)); });
+    host.other = &other;
+    EXPECT_EQ(runChecks(*m_checker,
+                        {{path("a.xls"), true}, {path("b.xls"), true}, {path("a.xls"), true}},
+                        host),
+              RunOutcome::ReportWritten);
+    EXPECT_EQ(host.code, 32);
+    EXPECT_EQ(host.error, QStringLiteral("I/O error 32"));
+    EXPECT_EQ(reportLines(reportPath()), recognisedBlock(path("a.xls"), "А", {})
+                                                 + recognisedBlock(path("b.xls"), "Б", {})
+                                                 + recognisedBlock(path("a.xls"), "А", {}));
+    // Once the run has ended, the other may write.
+    RecordingHost later;
+    EXPECT_EQ(runChecks(other, {{path("b.xls"), true}}, later), RunOutcome::ReportWritten);
+    EXPECT_EQ(reportLines(reportPath()), recognisedBlock(path("b.xls"), "Б", {}));
+}
+
+// A run that ends in an error lets the report go as well.
+TEST_F(CheckRunTest, ARunEndedByAnErrorReleasesTheReport)
+{
+    m_workbooks.add(path("a.xls"), form("0606024", "А"));
+    m_workbooks.add(path("no-checks.xls"),
+                    {{"Data_Adr", dataAdr({{text("P_OKUD"), text(""), text("0606024")}})}});
+    EXPECT_ANY_THROW(
+            run({{path("a.xls"), true}, {path("no-checks.xls"), true}, {path("a.xls"), true}}));
+    platform::ExclusiveFile other;
+    EXPECT_TRUE(other.open(reportPath(), platform::OpenMode::Append).ok());
+}
+
+// A ticked workbook that is the report file itself under another name (the window's report lies
+// in the program folder): the run stops before the first block, and the workbook is unchanged.
+TEST_F(CheckRunTest, AWorkbookThatIsTheReportIsNeverOverwritten)
+{
+    const QString workbook = path("Errors.xls");
+    {
+        QFile file(workbook);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("workbook bytes");
+    }
+    ASSERT_EQ(::link(QFile::encodeName(workbook).constData(),
+                     QFile::encodeName(reportPath()).constData()),
+              0);
+    m_workbooks.add(path("a.xls"), form("0606024", "А"));
+    m_workbooks.add(workbook, form("0606024", "Отчёт"));
+    try {
+        run({{path("a.xls"), true}, {path("b.xls"), false}, {workbook, true}});
+        FAIL() << "no error";
+    } catch (const ReportIoError &e) {
+        EXPECT_EQ(e.code(), 5);
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Файл отчёта «%1» — одна из проверяемых книг. Отчёт в него не "
+                                 "записан, книга не изменена.")
+                          .arg(reportPath()));
+    }
+    QFile file(workbook);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("workbook bytes"));
+    EXPECT_TRUE(m_host.blocks.empty());
+
+    // Left unticked, it is no workbook of the run.
+    EXPECT_EQ(run({{path("a.xls"), true}, {workbook, false}}), RunOutcome::ReportWritten);
 }
 
 } // namespace
