@@ -2,14 +2,23 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -430,6 +439,189 @@ TEST(ZortCheck, HelpSaysWhereTheWindowsReportGoes)
     const Outcome version = zortCheck({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("zort-check ")) << version.out;
+}
+
+// Runs zort-check with arguments given as the bytes the system passes, which need not be UTF-8
+// (QProcess would convert them); standard output and error go through files.
+Outcome zortCheckBytes(const std::vector<std::string> &arguments, const QTemporaryDir &dir)
+{
+    const std::string out = dir.filePath("stdout").toStdString();
+    const std::string err = dir.filePath("stderr").toStdString();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+        ::setenv("LANG", "ru_RU.UTF-8", 1);
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(outFd, 1);
+        ::dup2(errFd, 2);
+        std::vector<char *> argv {const_cast<char *>(ZORT_CHECK_EXE)};
+        for (const std::string &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::alarm(60);
+        ::execv(ZORT_CHECK_EXE, argv.data());
+        std::_Exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Outcome run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    run.out = readAll(dir.filePath("stdout"));
+    run.err = readAll(dir.filePath("stderr"));
+    return run;
+}
+
+void copyBytes(const std::string &from, const std::string &to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    ASSERT_TRUE(in && out) << to;
+}
+
+// A name whose bytes are not UTF-8 (Windows-1251 names unpacked from an archive) is listed in its
+// folder, checked as the very file it is, and named in the report by its own bytes.
+TEST(ZortCheck, FileNamesThatAreNotUtf8AreCheckedAndReportedAsTheirBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/forms";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    // "Форма.xls" in Windows-1251; then 0x98 (unassigned in Windows-1251) and a broken UTF-8
+    // sequence.
+    const std::string windows1251Name = folder + "/\xD4\xEE\xF0\xEC\xE0.xls";
+    const std::string brokenName = folder + "/x\x98\xC3(.xlt";
+    copyBytes(clean.toStdString(), windows1251Name);
+    copyBytes(templ.toStdString(), brokenName);
+    const std::string reportFile = dir.path().toStdString() + "/Errors.txt";
+
+    const std::string fileLine = windows1251("Файл: ");
+    struct Run
+    {
+        std::vector<std::string> arguments;
+        std::vector<std::string> files; // the "Файл: " lines, in order
+    };
+    const Run runs[] = {
+            // The folder in name order: 0x78 "x" before 0xD4.
+            {{"--report", reportFile, folder}, {brokenName, windows1251Name}},
+            {{"--report", reportFile, windows1251Name, brokenName}, {windows1251Name, brokenName}},
+    };
+    for (const Run &r : runs) {
+        const Outcome run = zortCheckBytes(r.arguments, dir);
+        EXPECT_EQ(run.status, 0) << "both recognised, no check failed: " << run.err;
+        EXPECT_EQ(run.err, "");
+        std::vector<std::string> files;
+        std::vector<std::string> lines = split(readAll(QString::fromStdString(reportFile)), "\r\n");
+        for (const std::string &line : lines) {
+            if (line.starts_with(fileLine))
+                files.push_back(line.substr(fileLine.size()));
+        }
+        EXPECT_EQ(files, r.files) << r.arguments.back();
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            windows1251("Форма № 24-РС «Сведения о выполненных работах»")),
+                  lines.end());
+    }
+
+    // Printed and in JSON, the name reads as Windows-1251, as the report's text does.
+    const Outcome printed = zortCheckBytes({windows1251Name}, dir);
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_NE(printed.out.find("Файл: " + folder + "/Форма.xls\n"), std::string::npos)
+            << printed.out;
+    const Outcome json = zortCheckBytes({"--json", folder}, dir);
+    EXPECT_EQ(json.status, 0) << json.err;
+    nlohmann::json parsed;
+    ASSERT_NO_THROW(parsed = nlohmann::json::parse(json.out)) << json.out;
+    ASSERT_EQ(parsed["entries"].size(), 2u);
+    // 0x98 reads as U+0098, as Windows reads it.
+    EXPECT_EQ(parsed["entries"][0]["path"], folder + "/x\u0098\u0413(.xlt");
+    EXPECT_EQ(parsed["entries"][1]["path"], folder + "/Форма.xls");
+    EXPECT_EQ(parsed["entries"][1]["code"], "0606024");
+
+    // The toolkit's temporary folder cannot remove names it cannot spell.
+    ::unlink(windows1251Name.c_str());
+    ::unlink(brokenName.c_str());
+}
+
+// Another program holding the report (an flock, or a record lock by fcntl or lockf): the run
+// ends at its first block with "I/O error 32" and the file is left as it was.
+TEST(ZortCheck, AReportLockedByAnotherProgramIsLeftAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString reportFile = dir.filePath("Errors.txt");
+    for (const char *kind : {"flock", "lockf"}) {
+        {
+            QFile file(reportFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("another program's text\r\n");
+        }
+        const int fd = ::open(QFile::encodeName(reportFile).constData(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(std::string(kind) == "flock" ? ::flock(fd, LOCK_EX) : ::lockf(fd, F_LOCK, 0), 0);
+        const Outcome run = zortCheck({"--report", reportFile, clean, errors});
+        EXPECT_EQ(run.status, 2) << kind;
+        EXPECT_EQ(run.err, "I/O error 32.\n") << kind;
+        EXPECT_EQ(readAll(reportFile), "another program's text\r\n") << kind;
+        ::close(fd);
+    }
+}
+
+// A pipe or a device named as the report is refused at once; nothing waits for a reader.
+TEST(ZortCheck, AReportThatIsNoFileFailsAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    for (const QString &reportFile : {fifo, QStringLiteral("/dev/null"), dir.path()}) {
+        const Outcome run = zortCheck({"--report", reportFile, clean});
+        EXPECT_EQ(run.status, 2) << reportFile.toStdString();
+        EXPECT_EQ(run.err, "File access denied.\n") << reportFile.toStdString();
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// Two zort-check on one report: the one started while the other is between its blocks gets
+// "I/O error 32" and writes nothing; the first ends with exactly its own blocks.
+TEST(ZortCheck, TwoRunsOnOneReportDoNotMix)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir folder(dir.path());
+    ASSERT_TRUE(folder.mkdir("forms"));
+    const int forms = 400;
+    for (int i = 0; i < forms; ++i) {
+        const QString name =
+                folder.filePath(QStringLiteral("forms/%1.xls").arg(i, 4, 10, QChar(u'0')));
+        ASSERT_EQ(::link(QFile::encodeName(clean).constData(), QFile::encodeName(name).constData()),
+                  0);
+    }
+    const QString reportFile = dir.filePath("Errors.txt");
+    QProcess first;
+    first.start(QStringLiteral(ZORT_CHECK_EXE), {"--report", reportFile, folder.filePath("forms")});
+    ASSERT_TRUE(first.waitForStarted());
+    // Once the first block is there, the run holds the report.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(reportFile).size() == 0 && first.state() == QProcess::Running
+           && waited.elapsed() < 30000)
+        QThread::msleep(2);
+    const Outcome second = zortCheck({"--report", reportFile, errors});
+    const bool overlapped = first.state() == QProcess::Running;
+    ASSERT_TRUE(first.waitForFinished(120000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    if (!overlapped)
+        GTEST_SKIP() << "the first run ended before the second started";
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, "I/O error 32.\n");
+    const std::string report = readAll(reportFile);
+    const std::string fileLine = windows1251("Файл: ");
+    std::size_t blocks = 0;
+    for (std::size_t at = 0; (at = report.find(fileLine, at)) != std::string::npos; ++at)
+        ++blocks;
+    EXPECT_EQ(blocks, std::size_t(forms));
+    EXPECT_EQ(report.find(errors.toStdString()), std::string::npos);
 }
 
 } // namespace

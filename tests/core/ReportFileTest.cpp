@@ -11,8 +11,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <string>
 #include <sched.h>
+#include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -266,9 +266,9 @@ TEST_F(ReportFileTest, OnlyARegularFileIsAReport)
     ASSERT_EQ(::mkdir(QFile::encodeName(path(QStringLiteral("folder"))).constData(), 0755), 0);
 
     ::alarm(20); // should the open block after all, the test dies instead of hanging
-    for (const QString &target : {fifo, readFifo, QStringLiteral("/dev/null"),
-                                  QStringLiteral("/dev/full"), QStringLiteral("/dev/zero"), toNull,
-                                  path(QStringLiteral("folder"))}) {
+    for (const QString &target :
+         {fifo, readFifo, QStringLiteral("/dev/null"), QStringLiteral("/dev/full"),
+          QStringLiteral("/dev/zero"), toNull, path(QStringLiteral("folder"))}) {
         for (const OpenMode mode : {OpenMode::StartAfresh, OpenMode::Append}) {
             const Raised raised = raisedBy([&] { ReportFile file(target, mode); });
             EXPECT_EQ(raised.code, 5) << target.toStdString();
@@ -401,7 +401,7 @@ TEST(ReportEncoding, FileNameBytesThatAreNotUtf8StayThoseBytes)
     // "Форма" in Windows-1251 bytes, as a name unpacked from a Windows archive; 0x98, which the
     // code page leaves unassigned, and a broken UTF-8 sequence.
     for (const std::string &bytes : {std::string("/tmp/\xD4\xEE\xF0\xEC\xE0.xls"),
-                                    std::string("x\x98\xC3(.xls"), std::string("\xED\xB0\x80")}) {
+                                     std::string("x\x98\xC3(.xls"), std::string("\xED\xB0\x80")}) {
         const QString name = platform::pathFromNative(bytes);
         EXPECT_EQ(platform::nativePath(name), bytes);
         EXPECT_EQ(ReportFile::encode(name), bytes);
