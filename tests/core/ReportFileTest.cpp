@@ -401,11 +401,22 @@ TEST(ReportEncoding, FileNameBytesThatAreNotUtf8StayThoseBytes)
     // "Форма" in Windows-1251 bytes, as a name unpacked from a Windows archive; 0x98, which the
     // code page leaves unassigned, and a broken UTF-8 sequence.
     for (const std::string &bytes : {std::string("/tmp/\xD4\xEE\xF0\xEC\xE0.xls"),
-                                     std::string("x\x98\xC3(.xls"), std::string("\xED\xB0\x80")}) {
+                                     std::string("x\x98\xC3(.xls"), std::string("\xED\xB0\x80"),
+                                     // overlong "/", beyond U+10FFFF, cut short, lone continuation
+                                     std::string("\xC0\xAF"), std::string("\xF4\x90\x80\x80"),
+                                     std::string("a\xE2\x82"), std::string("\x80z")}) {
+        SCOPED_TRACE(bytes);
         const QString name = platform::pathFromNative(bytes);
         EXPECT_EQ(platform::nativePath(name), bytes);
         EXPECT_EQ(ReportFile::encode(name), bytes);
+        // Each byte that is not UTF-8 stands alone, so nothing before or after it is lost.
+        for (const QChar c : name)
+            EXPECT_FALSE(c.isHighSurrogate());
     }
+    const QString cut = platform::pathFromNative("a\xE2\x82");
+    ASSERT_EQ(cut.size(), 3);
+    EXPECT_EQ(cut[1].unicode(), 0xDCE2);
+    EXPECT_EQ(cut[2].unicode(), 0xDC82);
     // UTF-8 names are read as text and written in the report's code page.
     const QString utf8 = platform::pathFromNative("/tmp/Форма 😀.xls");
     EXPECT_EQ(utf8, QStringLiteral("/tmp/Форма 😀.xls"));
