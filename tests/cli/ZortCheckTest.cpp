@@ -1,4 +1,6 @@
 // zort-check end to end: the built executable run over the example forms, as a user runs it.
+#include "WorkbookBuilder.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <regex>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -622,6 +625,79 @@ TEST(ZortCheck, TwoRunsOnOneReportDoNotMix)
         ++blocks;
     EXPECT_EQ(blocks, std::size_t(forms));
     EXPECT_EQ(report.find(errors.toStdString()), std::string::npos);
+}
+
+// A form whose many failed checks all name one long shared text: the report runs to tens of
+// megabytes, and printing it (read and converted a piece at a time) costs no more memory than
+// writing it to a file. Peak memory is read from the finished child's resource usage.
+TEST(ZortCheck, ALargeReportIsWrittenAndPrintedInBoundedMemory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int checks = 1500;
+    const std::string longText(32767, 'x');
+    zort::test::WorkbookBuilder book;
+    auto &title = book.addSheet("Титульный");
+    title.setText(0, 0, "ID_Element").setText(0, 1, "Name").setText(0, 2, "Val");
+    title.setText(1, 0, "P_OKUD").setText(1, 1, "").setText(1, 2, "0606024");
+    book.addName("Data_Adr", 0, {.firstRow = 0, .lastRow = 1, .firstColumn = 0, .lastColumn = 2});
+    auto &sheet = book.addSheet("Контроль");
+    const char *header[] = {"ID_Form", "ID_Section", "ID_Rule", "ID_Check", "Name", "Result"};
+    for (std::uint16_t c = 0; c < 6; ++c)
+        sheet.setText(0, c, header[c]);
+    for (std::uint16_t row = 1; row <= checks; ++row) {
+        for (std::uint16_t c = 0; c < 4; ++c)
+            sheet.setNumber(row, c, c == 3 ? row : 1);
+        sheet.setText(row, 4, longText).setNumber(row, 5, 1);
+    }
+    book.addName("T_Check", 1,
+                 {.firstRow = 0, .lastRow = checks, .firstColumn = 0, .lastColumn = 5});
+    const std::string workbook = dir.filePath("bomb.xls").toStdString();
+    book.writeFile(workbook);
+    const std::string reportFile = dir.filePath("Errors.txt").toStdString();
+    const auto reportSize = std::uint64_t(checks) * (longText.size() + 2);
+
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+            {"--report", {"--report", reportFile, workbook}},
+            {"printed", {workbook}},
+    };
+    std::vector<long> peakMiB;
+    for (const Case &c : cases) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, 1);
+            std::vector<char *> argv {const_cast<char *>(ZORT_CHECK_EXE)};
+            for (const std::string &argument : c.arguments)
+                argv.push_back(const_cast<char *>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::alarm(120);
+            ::execv(ZORT_CHECK_EXE, argv.data());
+            std::_Exit(127);
+        }
+        int status = 0;
+        rusage usage {};
+        ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.what << ": the checks failed";
+        peakMiB.push_back(usage.ru_maxrss / 1024);
+        RecordProperty(std::string("peak_MiB_") + (c.what[0] == '-' ? "report" : "printed"),
+                       int(peakMiB.back()));
+        if (c.arguments.front() == "--report") {
+            EXPECT_GT(QFileInfo(QString::fromStdString(reportFile)).size(), qint64(reportSize))
+                    << "every failed check reached the report";
+        }
+    }
+    ASSERT_EQ(peakMiB.size(), 2u);
+    // Reading the report whole would take its size again, and its UTF-8 text on top.
+    EXPECT_LT(peakMiB[1], peakMiB[0] + 16) << "report " << reportSize / (1024 * 1024)
+                                           << " MiB, written with " << peakMiB[0] << " MiB at peak";
 }
 
 } // namespace
