@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 namespace zort::cli {
 
 namespace {

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 namespace zort::cli {
 
 // What the command line asks for, read without side effects.
