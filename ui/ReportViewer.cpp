@@ -10,9 +10,11 @@
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -43,7 +45,6 @@ ReportViewer::ReportViewer(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addLayout(buttons);
-    resize(720, 420);
 }
 
 void ReportViewer::showReport(const QString &path)
@@ -55,11 +56,38 @@ void ReportViewer::showReport(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(ui_text::reportNotRead(path, file.errorString()).toStdString());
     setWindowTitle(QDir::toNativeSeparators(path));
-    m_text->setPlainText(decode(report));
+    const QString text = decode(report);
+    m_text->setPlainText(text);
+    if (!isVisible())
+        placeFor(text);
     show();
     raise();
     activateWindow();
     m_close->setFocus();
+}
+
+void ReportViewer::placeFor(const QString &text)
+{
+    // As wide as the longest line, within the screen, so that a report reads without scrolling
+    // sideways; over the main window, which the user was looking at.
+    const QFontMetrics metrics(m_text->font());
+    int longest = 0;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    const QRect screen =
+            this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int chrome = 80; // frame, margins, the vertical scroll bar
+    const int width = std::clamp(longest + chrome, 560, std::max(560, screen.width() * 9 / 10));
+    const int height = std::clamp(screen.height() * 6 / 10, 320, std::max(320, screen.height()));
+    resize(width, height);
+    QRect frame(QPoint(), size());
+    frame.moveCenter(parentWidget() ? parentWidget()->frameGeometry().center() : screen.center());
+    frame.moveLeft(std::clamp(frame.left(), screen.left(),
+                              std::max(screen.left(), screen.right() - width)));
+    frame.moveTop(std::clamp(frame.top(), screen.top(),
+                             std::max(screen.top(), screen.bottom() - height)));
+    move(frame.topLeft());
 }
 
 QString ReportViewer::text() const

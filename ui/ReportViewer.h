@@ -27,6 +27,8 @@ public:
     static QString decode(const QByteArray &report);
 
 private:
+    void placeFor(const QString &text);
+
     QPlainTextEdit *m_text;
     QPushButton *m_close;
 };
