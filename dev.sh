@@ -4,6 +4,7 @@
 #   bash dev.sh test   install what is missing, build, run every test
 #   bash dev.sh asan   the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #   bash dev.sh fuzz   build the fuzzers with clang, replay the seeds, fuzz for FUZZ_SECONDS (60)
+#   bash dev.sh package  build the Debian package build/package/zort_<version>_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,7 +12,8 @@ packages=(build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n libgl-dev
     libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    xvfb xauth fonts-dejavu-core poppler-utils)
+    xvfb xauth fonts-dejavu-core poppler-utils
+    dpkg-dev file appstream)
 
 install_packages() {
     local missing=()
@@ -60,8 +62,14 @@ fuzz)
     build fuzz
     bash fuzz/run.sh build/fuzz "${FUZZ_SECONDS:-60}"
     ;;
+package)
+    install_packages
+    build release
+    cpack --config build/release/CPackConfig.cmake -G DEB -B build/package
+    ls build/package/*.deb
+    ;;
 *)
-    echo "usage: bash dev.sh run|test|asan|fuzz" >&2
+    echo "usage: bash dev.sh run|test|asan|fuzz|package" >&2
     exit 64
     ;;
 esac

@@ -2,13 +2,24 @@
 
 #include "Shell.h"
 
+#include <memory>
+
+class QObject;
+
 namespace zort {
 
 // The desktop's own "open": the application registered for the file's type shows it.
 class DesktopShell : public Shell
 {
 public:
-    void open(const QString &path, ShowMode mode) override;
+    DesktopShell();
+    ~DesktopShell() override;
+
+    void open(const QString &path, ShowMode mode, NotOpened notOpened) override;
+
+private:
+    // Parent of the openers still running: their exit status says whether the file opened.
+    std::unique_ptr<QObject> m_openers;
 };
 
 } // namespace zort

@@ -1,5 +1,6 @@
 #include "ErrorDisplay.h"
 
+#include "CaptionWidth.h"
 #include "UiTexts.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@ void showErrorDisplay(QWidget *parent, const QString &message)
     ok->setText(ui_text::okButton());
     ok->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
+    fitCaption(box);
     box.exec();
 }
 

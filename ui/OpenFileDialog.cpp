@@ -4,8 +4,12 @@
 
 #include <QAbstractItemView>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTreeView>
 
+#include <algorithm>
 #include <limits>
 
 namespace zort {
@@ -13,6 +17,10 @@ namespace zort {
 namespace {
 
 const QString fileNameEditName = QStringLiteral("fileNameEdit");
+
+// Qt's default leaves the columns cut ("12,…KiB", "Эле…cel"); this shows names of forms, sizes,
+// types and dates whole beside the side bar.
+const QSize initialSize(860, 480);
 
 } // namespace
 
@@ -36,6 +44,26 @@ OpenFileDialog::OpenFileDialog(QWidget *parent)
         edit->setMaxLength(std::numeric_limits<int>::max());
     // No caption is set: the dialog keeps the title Qt gives an open dialog.
     setNameFilters(nameFilterList());
+
+    resize(initialSize.expandedTo(sizeHint()));
+    if (auto *model = findChild<QFileSystemModel *>())
+        connect(model, &QFileSystemModel::directoryLoaded, this, &OpenFileDialog::fitColumns);
+}
+
+void OpenFileDialog::fitColumns()
+{
+    auto *details = findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!details)
+        return;
+    QHeaderView *header = details->header();
+    // QTreeView hides the view's public sizeHintForColumn.
+    const QAbstractItemView *view = details;
+    for (int column = 1; column < header->count(); ++column) {
+        const int needed =
+                std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
 }
 
 QStringList OpenFileDialog::nameFilterList()

@@ -25,6 +25,8 @@ public:
 
 private:
     QStringList typedNames() const;
+    // Widens the detail columns (size, type, date) to their contents once a folder is read.
+    void fitColumns();
 
     QStringList m_chosen;
 };

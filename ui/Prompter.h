@@ -15,6 +15,9 @@ public:
     virtual bool askYesNo(const QString &caption, const QString &text) = 0;
     // OK alone with the question icon; the answer carries no meaning.
     virtual void tell(const QString &caption, const QString &text) = 0;
+    // Something the user asked for could not be done: the warning icon, the application title
+    // as caption, one OK.
+    virtual void warn(const QString &text) = 0;
     // The plain message: no icon, the application title as caption, one OK.
     virtual void showMessage(const QString &text) = 0;
     // The default error display for an error that ended a handler.

@@ -1,5 +1,6 @@
 #include "QtPrompter.h"
 
+#include "CaptionWidth.h"
 #include "ErrorDisplay.h"
 #include "UiTexts.h"
 
@@ -34,6 +35,7 @@ int runBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
     nameButtons(box);
     box.setDefaultButton(defaultButton);
     box.setWindowModality(Qt::ApplicationModal);
+    fitCaption(box);
     return box.exec();
 }
 
@@ -58,6 +60,12 @@ void QtPrompter::tell(const QString &caption, const QString &text)
 {
     runBox(QMessageBox::Question, caption, text, QMessageBox::Ok, QMessageBox::Ok,
            QApplication::activeWindow());
+}
+
+void QtPrompter::warn(const QString &text)
+{
+    runBox(QMessageBox::Warning, ui_text::applicationTitle(), text, QMessageBox::Ok,
+           QMessageBox::Ok, QApplication::activeWindow());
 }
 
 void QtPrompter::showMessage(const QString &text)

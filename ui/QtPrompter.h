@@ -10,6 +10,7 @@ class QtPrompter : public Prompter
 public:
     bool askYesNo(const QString &caption, const QString &text) override;
     void tell(const QString &caption, const QString &text) override;
+    void warn(const QString &text) override;
     void showMessage(const QString &text) override;
     void showError(const QString &message) override;
 

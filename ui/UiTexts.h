@@ -118,6 +118,28 @@ inline QString okButton()
     return QStringLiteral("OK");
 }
 
+// When nothing on the desktop opens a workbook or the manual.
+inline QString fileNotOpened(const QString &path)
+{
+    return QStringLiteral("Не удалось открыть файл \"%1\": нет приложения, которое открывает "
+                          "такие файлы, или оно не запустилось.")
+            .arg(path);
+}
+inline QString fileNotFound(const QString &path)
+{
+    return QStringLiteral("Файл \"%1\" не найден.").arg(path);
+}
+
+// The report's own window, when the desktop has nothing to show it with.
+inline QString closeButton()
+{
+    return QStringLiteral("Закрыть");
+}
+inline QString reportNotRead(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Не удалось прочитать отчёт \"%1\": %2").arg(path, reason);
+}
+
 inline QString unknownError()
 {
     return QStringLiteral("Неизвестная ошибка");

@@ -2,12 +2,15 @@
 
 #include "CheckListBox.h"
 #include "DocumentList.h"
+#include "EnterPressesButton.h"
 #include "Guarded.h"
 #include "Images.h"
+#include "ReportViewer.h"
 #include "UiTexts.h"
 #include "WindowFrame.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -30,29 +33,27 @@ QPushButton *makeButton(QWidget *parent, const QString &objectName, const QRect 
     button->setGeometry(geometry);
     button->setIcon(buttonImage(image));
     button->setIconSize(buttonImageSize);
-    // The window has neither a default nor a cancel button: Enter and Escape press nothing.
+    // The window has neither a default nor a cancel button; Enter presses the focused button.
     button->setAutoDefault(false);
     button->setDefault(false);
+    pressOnEnter(button);
     return button;
 }
 
-// Hands the checking run's two requests to the window's message boxes and shell.
+// Hands the checking run's two requests to the window's message boxes and report opening.
 class WindowRunHost : public CheckRunHost
 {
 public:
-    WindowRunHost(Prompter &prompter, Shell &shell)
+    WindowRunHost(Prompter &prompter, std::function<void(const QString &)> openReport)
         : m_prompter(prompter)
-        , m_shell(shell)
+        , m_openReport(std::move(openReport))
     { }
     void showMessage(const QString &text) override { m_prompter.showMessage(text); }
-    void openReport(const QString &reportPath) override
-    {
-        m_shell.open(reportPath, ShowMode::Normal);
-    }
+    void openReport(const QString &reportPath) override { m_openReport(reportPath); }
 
 private:
     Prompter &m_prompter;
-    Shell &m_shell;
+    std::function<void(const QString &)> m_openReport;
 };
 
 } // namespace
@@ -204,7 +205,8 @@ void TfrmMain::btnChoiceFileClick()
 void TfrmMain::btnVerificationDataClick()
 {
     guarded(*m_services.prompter, [this] {
-        WindowRunHost host(*m_services.prompter, *m_services.shell);
+        WindowRunHost host(*m_services.prompter,
+                           [this](const QString &report) { openReport(report); });
         runChecks(*m_services.checker, m_documents->entries(), host);
     });
 }
@@ -219,7 +221,7 @@ void TfrmMain::btnFillFormClick()
     guarded(*m_services.prompter, [this] {
         const QStringList files = OpenDialog1->choose();
         if (!files.isEmpty())
-            m_services.shell->open(files.front(), ShowMode::Normal);
+            openWorkbook(files.front());
     });
 }
 
@@ -235,7 +237,7 @@ void TfrmMain::CheckListBox1DblClick()
         const QModelIndex focus = CheckListBox1->currentIndex();
         if (!focus.isValid() || focus.row() >= m_documents->rowCount())
             return;
-        m_services.shell->open(m_documents->paths().at(focus.row()), ShowMode::Normal);
+        openWorkbook(m_documents->paths().at(focus.row()));
     });
 }
 
@@ -286,9 +288,52 @@ void TfrmMain::FormCreate()
 void TfrmMain::btnHelpClick()
 {
     guarded(*m_services.prompter, [this] {
-        const QString manual = QDir(m_services.programFolder).filePath(ui_text::manualFileName());
-        m_services.shell->open(QDir::toNativeSeparators(manual), ShowMode::Restore);
+        const QString manual = QDir::toNativeSeparators(
+                QDir(m_services.programFolder).filePath(ui_text::manualFileName()));
+        // A manual that is not there gives no message; one that nothing can open does.
+        m_services.shell->open(manual, ShowMode::Restore, whenNotOpened([this, manual] {
+                                   if (QFileInfo::exists(manual))
+                                       m_services.prompter->warn(ui_text::fileNotOpened(manual));
+                               }));
     });
+}
+
+Shell::NotOpened TfrmMain::whenNotOpened(std::function<void()> react)
+{
+    // The desktop may answer after the handler has ended: the reaction is a handler of its own.
+    return [window = QPointer<TfrmMain>(this), react = std::move(react)] {
+        if (window)
+            guarded(*window->m_services.prompter, react);
+    };
+}
+
+void TfrmMain::openWorkbook(const QString &path)
+{
+    m_services.shell->open(path, ShowMode::Normal, whenNotOpened([this, path] {
+                               m_services.prompter->warn(QFileInfo::exists(path)
+                                                                 ? ui_text::fileNotOpened(path)
+                                                                 : ui_text::fileNotFound(path));
+                           }));
+}
+
+void TfrmMain::openReport(const QString &path)
+{
+    // The run has finished whatever happens next: when the desktop cannot show the report,
+    // the window shows it itself rather than leave the user with nothing on screen.
+    m_services.shell->open(path, ShowMode::Normal,
+                           whenNotOpened([this, path] { showReportViewer(path); }));
+}
+
+ReportViewer *TfrmMain::reportViewer() const
+{
+    return m_reportViewer;
+}
+
+void TfrmMain::showReportViewer(const QString &path)
+{
+    if (!m_reportViewer)
+        m_reportViewer = new ReportViewer(this);
+    m_reportViewer->showReport(path);
 }
 
 void TfrmMain::appendDroppedFiles(const QStringList &paths)

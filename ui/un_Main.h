@@ -3,7 +3,10 @@
 #include "MainWindowServices.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QPushButton;
 
@@ -11,6 +14,7 @@ namespace zort {
 
 class CheckListBox;
 class DocumentList;
+class ReportViewer;
 
 // The program's one window: the command buttons on the left, the document list in the middle,
 // the list's buttons on the right. Every handler runs inside guarded(): whatever error ends it
@@ -43,6 +47,8 @@ public:
 
     DocumentList &documents() { return *m_documents; }
     FormChecker &checker() { return *m_services.checker; }
+    // The report's own window, once the desktop could not show a report; null before.
+    ReportViewer *reportViewer() const;
 
 public slots:
     bool Form_ID_Check(const QString &code) const;
@@ -76,9 +82,15 @@ private:
     void applyRegionalSettings();
     void appendFiles(const QStringList &paths);
     void closeOpenConnection();
+    // The desktop opens files; when it cannot, these say so or show the report themselves.
+    Shell::NotOpened whenNotOpened(std::function<void()> react);
+    void openWorkbook(const QString &path);
+    void openReport(const QString &path);
+    void showReportViewer(const QString &path);
 
     bool m_sessionEnding = false;
     bool m_centred = false;
+    QPointer<ReportViewer> m_reportViewer;
 };
 
 } // namespace zort

@@ -1,6 +1,7 @@
 // The real file-open dialog, driven by a timer: its filters, several files, typed names of files
 // that do not exist, no cap on the selection, and what it keeps for the next use.
 
+#include "NoSettingsOnDisk.h"
 #include "OpenFileDialog.h"
 #include "QtFileChooser.h"
 
@@ -9,12 +10,14 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -115,6 +118,9 @@ class FileChooserTest : public QObject
 private slots:
     void initTestCase()
     {
+        // As the program does: what the dialog would save about itself goes nowhere, and
+        // nothing saved by an earlier run changes what these tests see.
+        keepNoSettingsOnDisk();
         QVERIFY(m_dir.isValid());
         touch(QStringLiteral("a.xls"));
         touch(QStringLiteral("b.xls"));
@@ -126,6 +132,58 @@ private slots:
     }
 
     void cleanupTestCase() { QDir::setCurrent(m_startFolder); }
+
+    // Qt's default size cut them: "12,…KiB", "Эле…cel".
+    void detailColumnsShowWhole()
+    {
+        {
+            QFile big(m_dir.filePath(QStringLiteral("Форма 24-РС за 2026 год.xls")));
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.write(QByteArray(12345, 'x')) == 12345);
+        }
+        SeenDialog seen;
+        QStringList problems;
+        whenDialogShows(seen, [&problems, this](QFileDialog *dialog) {
+            dialog->setViewMode(QFileDialog::Detail);
+            auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            if (!details) {
+                problems << QStringLiteral("no detail view");
+                return dialog->reject();
+            }
+            const QAbstractItemView *view = details;
+            QHeaderView *header = details->header();
+            // Until the folder is read and every column is as wide as its contents.
+            const bool fitted = QTest::qWaitFor([&] {
+                if (details->model()->rowCount(details->rootIndex()) < 3)
+                    return false;
+                for (int column = 1; column < header->count(); ++column) {
+                    if (header->sectionSize(column) < view->sizeHintForColumn(column))
+                        return false;
+                }
+                return true;
+            });
+            if (!fitted) {
+                for (int column = 1; column < header->count(); ++column)
+                    problems << QStringLiteral("column %1: %2 px for %3 px of text")
+                                        .arg(column)
+                                        .arg(header->sectionSize(column))
+                                        .arg(view->sizeHintForColumn(column));
+            }
+            // Name, size, type and date side by side, none pushed out of sight.
+            if (header->length() > details->viewport()->width())
+                problems << QStringLiteral("columns %1 px in a view of %2 px")
+                                    .arg(header->length())
+                                    .arg(details->viewport()->width());
+            if (header->sectionSize(0) < view->sizeHintForColumn(0))
+                problems << QStringLiteral("names cut");
+            dialog->reject();
+        });
+        QtFileChooser chooser;
+        QVERIFY(chooser.choose().isEmpty());
+        QVERIFY(seen.found);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        QVERIFY(QFile::remove(m_dir.filePath(QStringLiteral("Форма 24-РС за 2026 год.xls"))));
+    }
 
     void firstUseShowsBothFiltersFormsFirst()
     {

@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->toolTip(), tooltip);
         QVERIFY(button->isVisible());
-        // Neither Enter nor Escape presses any button.
+        // No default or cancel button: Enter presses only the focused button, Escape none.
         QVERIFY(!button->autoDefault());
         QVERIFY(!button->isDefault());
         // Every button shows its 24 x 24 image.

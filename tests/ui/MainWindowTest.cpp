@@ -119,6 +119,56 @@ private slots:
         m_dir.reset();
     }
 
+    // --- keyboard ----------------------------------------------------------------------------
+
+    // As on Windows: Enter (either key) presses the button with the focus; no button is the
+    // window's default, so Enter elsewhere presses nothing.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QList<bool>>("ticks");
+        QTest::addColumn<int>("dialogUses");
+        const QList<bool> start {true, false, false};
+        QTest::newRow("Return on select all")
+                << "btnCheckAll" << int(Qt::Key_Return) << 0 << QList<bool> {true, true, true} << 0;
+        QTest::newRow("keypad Enter on invert")
+                << "btnInvertCheck" << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                << QList<bool> {false, true, true} << 0;
+        QTest::newRow("Return on choose files")
+                << "btnChoiceFile" << int(Qt::Key_Return) << 0 << start << 1;
+        QTest::newRow("Shift+Return presses nothing")
+                << "btnCheckAll" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << start << 0;
+        QTest::newRow("Return on the list presses nothing")
+                << "CheckListBox1" << int(Qt::Key_Return) << 0 << start << 0;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QList<bool>, ticks);
+        QFETCH(int, dialogUses);
+        fill({QStringLiteral("/f/a.xls"), QStringLiteral("/f/b.xls"), QStringLiteral("/f/c.xls")});
+        setTicks({true, false, false});
+        m_fakes.prompter->answers.push_back(true); // "Выбор файлов" asks to add or replace
+        const int usesBefore = m_fakes.chooser->uses;
+
+        auto *target = m_window->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        m_window->activateWindow();
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(this->ticks(), ticks);
+        QCOMPARE(m_fakes.chooser->uses - usesBefore, dialogUses);
+        for (QPushButton *button : m_window->findChildren<QPushButton *>())
+            QVERIFY2(!button->isDefault() && !button->autoDefault(),
+                     qPrintable(button->objectName()));
+    }
+
     // --- closing ---------------------------------------------------------------------------
 
     void everyCloseAsks_data()

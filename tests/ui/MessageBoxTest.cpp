@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace zort;
@@ -178,6 +179,68 @@ private slots:
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(seen.text, QStringLiteral("File access denied."));
         QCOMPARE(seen.buttonTexts, QStringList {"OK"});
+    }
+
+    // A window manager draws the caption, mostly in a bold font, beside up to three buttons (and
+    // often an icon) of some 24 pixels each; Qt's own sizing leaves 50 pixels beside the caption
+    // in its plain font, and "Модуль проверки по ЗОРТ" was cut.
+    void everyBoxIsWideEnoughForItsCaption_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("icon");
+        const QString title = QStringLiteral("Модуль проверки по ЗОРТ");
+        QTest::newRow("exit question") << "yesno"
+                                       << "Сообщение" << int(QMessageBox::Question);
+        QTest::newRow("add or replace") << "yesno"
+                                        << "Добавить/Заменить файлы" << int(QMessageBox::Question);
+        QTest::newRow("remove") << "yesno"
+                                << "Удалить файлы из списка" << int(QMessageBox::Question);
+        QTest::newRow("nothing highlighted") << "tell"
+                                             << "Файлы не выбраны" << int(QMessageBox::Question);
+        QTest::newRow("plain message") << "message" << title << int(QMessageBox::NoIcon);
+        QTest::newRow("warning") << "warn" << title << int(QMessageBox::Warning);
+        QTest::newRow("error display") << "error" << title << int(QMessageBox::Critical);
+    }
+    void everyBoxIsWideEnoughForItsCaption()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        QFETCH(int, icon);
+        SeenBox seen;
+        int boxWidth = 0;
+        whenBoxShows(seen, [&boxWidth](QMessageBox *box) {
+            boxWidth = box->width();
+            QTest::keyClick(box, Qt::Key_Escape);
+            if (box->isVisible())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        const QString text = QStringLiteral("Да?"); // far narrower than any caption
+        QtPrompter prompter;
+        if (kind == QLatin1String("yesno"))
+            prompter.askYesNo(caption, text);
+        else if (kind == QLatin1String("tell"))
+            prompter.tell(caption, text);
+        else if (kind == QLatin1String("message"))
+            prompter.showMessage(text);
+        else if (kind == QLatin1String("warn"))
+            prompter.warn(text);
+        else
+            prompter.showError(text);
+        QVERIFY(seen.found);
+        QCOMPARE(seen.title, caption);
+        QCOMPARE(int(seen.icon), icon);
+        QVERIFY(seen.text.startsWith(text));
+
+        int captionText = 0;
+        for (QFont font : {QApplication::font("QMdiSubWindowTitleBar"), QApplication::font()}) {
+            font.setBold(true);
+            captionText = std::max(captionText, QFontMetrics(font).horizontalAdvance(caption));
+        }
+        QVERIFY2(
+                boxWidth >= captionText + 3 * 24,
+                qPrintable(
+                        QStringLiteral("box %1 px, caption %2 px").arg(boxWidth).arg(captionText)));
     }
 
     void errorTextFullStop_data()

@@ -23,7 +23,7 @@ namespace zort::test {
 
 struct PromptCall
 {
-    enum Kind { YesNo, Tell, Message, Error };
+    enum Kind { YesNo, Tell, Warning, Message, Error };
     Kind kind;
     QString caption;
     QString text;
@@ -47,6 +47,10 @@ public:
     void tell(const QString &caption, const QString &text) override
     {
         calls.append({PromptCall::Tell, caption, text});
+    }
+    void warn(const QString &text) override
+    {
+        calls.append({PromptCall::Warning, QString(), text});
     }
     void showMessage(const QString &text) override
     {
@@ -85,11 +89,18 @@ struct ShellCall
     ShowMode mode;
 };
 
+// Opens everything, or, with `opens` false, nothing: the desktop has no application for it.
 class FakeShell : public Shell
 {
 public:
     QList<ShellCall> calls;
-    void open(const QString &path, ShowMode mode) override { calls.append({path, mode}); }
+    bool opens = true;
+    void open(const QString &path, ShowMode mode, NotOpened notOpened) override
+    {
+        calls.append({path, mode});
+        if (!opens && notOpened)
+            notOpened();
+    }
 };
 
 // A connection whose open fails (no workbook can be read), and a query with no rows: every
