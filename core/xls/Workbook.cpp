@@ -146,21 +146,35 @@ Table Workbook::readTable(const DefinedName &name, TextReading reading) const
     const bool decode = reading == TextReading::Decode;
     AreaCells cells = readAreaCells(m_impl->stream, globals, name.sheet, *name.area, limit, decode);
 
-    Table table;
+    std::shared_ptr<const TextSource> strings;
     if (!decode)
-        table.strings = std::shared_ptr<const TextSource>(m_impl, &m_impl->globals.strings);
-    table.columns.reserve(cells.width);
-    for (std::size_t c = 0; c < cells.width; ++c) {
-        Cell &header = cells.rows[0][c];
-        if (header.sharedString != 0) {
-            header.text = table.text(header);
-            header.sharedString = 0;
+        strings = std::shared_ptr<const TextSource>(m_impl, &m_impl->globals.strings);
+    // The first row names the columns; the records follow it.
+    std::size_t headerCells = 0;
+    while (headerCells < cells.cells.size() && cells.cells[headerCells].row == 0)
+        ++headerCells;
+    std::vector<std::string> columns;
+    columns.reserve(cells.width);
+    for (std::size_t c = 0, k = 0; c < cells.width; ++c) {
+        Cell header;
+        if (k < headerCells && cells.cells[k].column == c) {
+            const TableCell &stored = cells.cells[k++];
+            header.type = stored.type;
+            header.number = stored.number;
+            if (stored.type == CellType::Text) {
+                header.text = stored.text & Table::kSharedText
+                                      ? strings->text(stored.text & ~Table::kSharedText)
+                                      : cells.texts[stored.text];
+            }
         }
-        table.columns.push_back(columnName(header, c));
+        columns.push_back(columnName(header, c));
     }
-    table.rows.reserve(cells.rows.size() - 1);
-    std::move(cells.rows.begin() + 1, cells.rows.end(), std::back_inserter(table.rows));
-    return table;
+    cells.cells.erase(cells.cells.begin(),
+                      cells.cells.begin() + static_cast<std::ptrdiff_t>(headerCells));
+    for (TableCell &cell : cells.cells)
+        --cell.row;
+    return Table(std::move(columns), cells.rows - 1, std::move(cells.cells), std::move(cells.texts),
+                 std::move(strings));
 }
 
 Table Workbook::readTable(std::string_view name, TextReading reading) const

@@ -36,8 +36,8 @@ TEST(DefinedNames, ASheetLocalNameBesideAGlobalOneOfTheSameName)
 
         // the workbook-level name wins the lookup; the local one is still readable
         EXPECT_EQ(book.findName("t_check"), &book.names()[1]);
-        EXPECT_EQ(book.readTable("T_CHECK").rows.at(0).at(0), text("на втором"));
-        EXPECT_EQ(book.readTable(book.names()[0]).rows.at(0).at(0), text("на первом"));
+        EXPECT_EQ(book.readTable("T_CHECK").value(0, 0), text("на втором"));
+        EXPECT_EQ(book.readTable(book.names()[0]).value(0, 0), text("на первом"));
     }
 }
 
@@ -184,7 +184,7 @@ TEST(DefinedNames, PlainAndCellReferences)
     EXPECT_EQ(areaToA1(*book.names()[1].area), "A2");
     const Table cell = book.readTable("Cell");
     EXPECT_EQ(cell.columns, std::vector<std::string> {"на втором"});
-    EXPECT_TRUE(cell.rows.empty());
+    EXPECT_TRUE(cell.rowCount() == 0);
 }
 
 TEST(AreaToA1, SpellsAreasAsTheSpreadsheetDoes)

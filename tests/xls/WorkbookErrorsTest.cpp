@@ -191,9 +191,9 @@ TEST(WorkbookOpen, ReadsAFileFromDisk)
     std::filesystem::remove(path);
     const Table checks = book.readTable("T_Check");
     EXPECT_EQ(checks.columns.back(), "Result");
-    ASSERT_EQ(checks.rows.size(), 4u);
-    EXPECT_EQ(checks.rows[0], (std::vector<Cell> {number(1), number(1), number(2), number(3),
-                                                  text("Проверка 1"), number(1)}));
+    ASSERT_EQ(checks.rowCount(), 4u);
+    EXPECT_EQ(checks.values(0), (std::vector<Cell> {number(1), number(1), number(2), number(3),
+                                                    text("Проверка 1"), number(1)}));
 }
 
 // Every cut and many single-byte changes of a valid stream must end in a typed error or a
@@ -207,7 +207,7 @@ TEST(WorkbookRobustness, DamagedStreamsFailCleanly)
             std::size_t cells = 0;
             for (const auto &name : book.names()) {
                 try {
-                    cells += book.readTable(name).rows.size();
+                    cells += book.readTable(name).rowCount();
                 } catch (const FormatError &) { }
             }
             return cells;

@@ -35,10 +35,10 @@ TEST(WorkbookTable, ReadsANamedAreaWithColumnNamesFromItsFirstRow)
 
     const Table table = book.readTable("data_adr");
     EXPECT_EQ(table.columns, (std::vector<std::string> {"ID_Element", "Name", "Val"}));
-    ASSERT_EQ(table.rows.size(), 2u);
-    EXPECT_EQ(table.rows[0],
+    ASSERT_EQ(table.rowCount(), 2u);
+    EXPECT_EQ(table.values(0),
               (std::vector<Cell> {text("P_OKUD"), text("Код формы"), text("0606024")}));
-    EXPECT_EQ(table.rows[1],
+    EXPECT_EQ(table.values(1),
               (std::vector<Cell> {text("P_FormName"), text("Форма"), text("Сведения")}));
 }
 
@@ -53,7 +53,7 @@ TEST(WorkbookTable, HeaderCellsNameTheColumns)
     b.addName("T", 0, area(0, 0, 1, 5));
     const Table t = Workbook::fromBytes(b.build()).readTable("T");
     EXPECT_EQ(t.columns, (std::vector<std::string> {"Name", "F2", "2023", "1.5", "Итог", "F6"}));
-    EXPECT_EQ(t.rows.at(0), (std::vector<Cell> {number(1), empty, empty, empty, empty, number(6)}));
+    EXPECT_EQ(t.values(0), (std::vector<Cell> {number(1), empty, empty, empty, empty, number(6)}));
 }
 
 TEST(WorkbookTable, KeepsEmptyRowsInsideTheArea)
@@ -64,11 +64,11 @@ TEST(WorkbookTable, KeepsEmptyRowsInsideTheArea)
     s.setNumber(1, 0, 1).setNumber(4, 1, 4);
     b.addName("T", 0, area(0, 0, 4, 1));
     const Table t = Workbook::fromBytes(b.build()).readTable("T");
-    ASSERT_EQ(t.rows.size(), 4u);
-    EXPECT_EQ(t.rows[0], (std::vector<Cell> {number(1), empty}));
-    EXPECT_EQ(t.rows[1], (std::vector<Cell> {empty, empty}));
-    EXPECT_EQ(t.rows[2], (std::vector<Cell> {empty, empty}));
-    EXPECT_EQ(t.rows[3], (std::vector<Cell> {empty, number(4)}));
+    ASSERT_EQ(t.rowCount(), 4u);
+    EXPECT_EQ(t.values(0), (std::vector<Cell> {number(1), empty}));
+    EXPECT_EQ(t.values(1), (std::vector<Cell> {empty, empty}));
+    EXPECT_EQ(t.values(2), (std::vector<Cell> {empty, empty}));
+    EXPECT_EQ(t.values(3), (std::vector<Cell> {empty, number(4)}));
 }
 
 TEST(WorkbookTable, AnAreaPastTheUsedRangeEndsThere)
@@ -88,12 +88,12 @@ TEST(WorkbookTable, AnAreaPastTheUsedRangeEndsThere)
         const Table whole = book.readTable("Whole");
         EXPECT_EQ(whole.columns,
                   (std::vector<std::string> {"ID", "Result", "F3", "F4", "F5", "F6"}));
-        ASSERT_EQ(whole.rows.size(), 7u); // rows 2..8: the used range ends at row 8
-        EXPECT_EQ(whole.rows[1][1], number(1));
-        EXPECT_EQ(whole.rows[6], std::vector<Cell>(6));
+        ASSERT_EQ(whole.rowCount(), 7u); // rows 2..8: the used range ends at row 8
+        EXPECT_EQ(whole.value(1, 1), number(1));
+        EXPECT_EQ(whole.values(6), std::vector<Cell>(6));
 
         const Table box = book.readTable("Box");
-        EXPECT_EQ(box.rows.size(), 7u);
+        EXPECT_EQ(box.rowCount(), 7u);
         EXPECT_EQ(box.columns.size(), 2u);
     }
 }
@@ -105,7 +105,7 @@ TEST(WorkbookTable, AnAreaBeyondEveryCellKeepsItsHeaderRow)
     b.addName("Far", 0, area(10, 3, 20, 5));
     const Table t = Workbook::fromBytes(b.build()).readTable("Far");
     EXPECT_EQ(t.columns, std::vector<std::string> {"F1"});
-    EXPECT_TRUE(t.rows.empty());
+    EXPECT_TRUE(t.rowCount() == 0);
 }
 
 TEST(WorkbookTable, AHugeAreaFromATinyFileIsRefused)
@@ -149,7 +149,7 @@ TEST(WorkbookTable, Biff5WithWindows1251Texts)
     ASSERT_EQ(book.names().size(), 1u);
     EXPECT_EQ(book.names()[0].name, "Данные");
     const Table t = book.readTable("данные");
-    EXPECT_EQ(t.rows.at(0),
+    EXPECT_EQ(t.values(0),
               (std::vector<Cell> {text("P_OKUD"), text("Код формы"), text("0606024")}));
 }
 
