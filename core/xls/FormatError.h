@@ -23,9 +23,9 @@ class FormatError : public std::runtime_error
 {
 public:
     FormatError(ErrorKind kind, const std::string &message)
-        : std::runtime_error(message), m_kind(kind)
-    {
-    }
+        : std::runtime_error(message)
+        , m_kind(kind)
+    { }
 
     ErrorKind kind() const { return m_kind; }
 

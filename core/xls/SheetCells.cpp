@@ -96,8 +96,8 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
     Record r;
     if (offset >= m_stream.size() || !reader.next(r) || !r.is(RecordType::Bof))
         throw FormatError(ErrorKind::Corrupt,
-                          "The sheet \"" + sheetName + "\" should start at offset "
-                                  + std::to_string(offset) + ", but no BOF record is there");
+                          "лист \"" + sheetName + "\" должен начинаться на смещении "
+                                  + std::to_string(offset) + ", но записи BOF там нет");
     // Embedded charts bring BOF..EOF substreams of their own; only the outer level has cells.
     int depth = 1;
     while (depth > 0 && reader.next(r)) {
@@ -110,27 +110,27 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
                 handle(r, reader);
             } catch (const FormatError &e) {
                 const std::string_view message = e.what();
-                if (e.kind() != ErrorKind::Corrupt || message.starts_with("record ")
-                    || message.starts_with("The "))
+                if (e.kind() != ErrorKind::Corrupt || message.starts_with("запись ")
+                    || message.starts_with("область "))
                     throw;
                 throw FormatError(ErrorKind::Corrupt, recordPlace(r.type, r.offset) + e.what());
             }
         }
     }
     if (depth > 0)
-        throw FormatError(ErrorKind::Corrupt, "Truncated workbook stream: the sheet \"" + sheetName
-                                                      + "\" ends at offset "
-                                                      + std::to_string(reader.position())
-                                                      + " without its EOF record");
+        throw FormatError(ErrorKind::Corrupt,
+                          "поток книги обрезан: лист \"" + sheetName + "\" кончается на смещении "
+                                  + std::to_string(reader.position()) + " без записи EOF");
 }
 
 void AreaCollector::checkRows(std::size_t count) const
 {
     if (count > m_limit / m_width)
-        throw FormatError(ErrorKind::Corrupt,
-                          "The area " + areaToA1(m_area) + " would hold "
-                                  + std::to_string(std::uint64_t {count} * m_width)
-                                  + " cells, far more than this workbook's size can explain");
+        throw FormatError(
+                ErrorKind::Corrupt,
+                "область " + areaToA1(m_area) + " заняла бы "
+                        + std::to_string(std::uint64_t {count} * m_width)
+                        + " ячеек, намного больше, чем может быть в книге такого размера");
 }
 
 bool AreaCollector::use(std::uint32_t row, std::uint16_t column)
@@ -190,7 +190,7 @@ std::uint32_t AreaCollector::ownText(std::string text)
     if (text.empty())
         return 0;
     if (m_texts.size() >= Table::kSharedText)
-        throw FormatError(ErrorKind::Corrupt, "too many texts in one area");
+        throw FormatError(ErrorKind::Corrupt, "слишком много текстов в одной области");
     m_texts.push_back(std::move(text));
     return static_cast<std::uint32_t>(m_texts.size() - 1);
 }
@@ -212,22 +212,22 @@ std::string AreaCollector::labelText(const Record &r, RecordReader &reader, std:
 {
     if (m_globals.version == BiffVersion::Biff5) {
         ByteReader in(r.data, r.dataOffset());
-        in.skip(skip, "cell position");
-        const std::uint16_t length = in.u16("text length");
-        return bytesText(m_globals.codePage, in.bytes(length, "text"));
+        in.skip(skip, "положение ячейки");
+        const std::uint16_t length = in.u16("длина текста");
+        return bytesText(m_globals.codePage, in.bytes(length, "текст"));
     }
     // A long BIFF8 text may go on in CONTINUE records.
     if (reader.peekType() == static_cast<std::uint16_t>(RecordType::Continue)) {
         const auto fragments = readContinued(reader, r);
         ContinuedReader in(fragments, r.type);
-        in.skip(skip, "cell position");
-        const std::uint16_t length = in.u16("text length");
+        in.skip(skip, "положение ячейки");
+        const std::uint16_t length = in.u16("длина текста");
         return in.unicodeString(length);
     }
     const Fragment whole {r.data, r.dataOffset()};
     ContinuedReader in(std::span<const Fragment>(&whole, 1), r.type);
-    in.skip(skip, "cell position");
-    const std::uint16_t length = in.u16("text length");
+    in.skip(skip, "положение ячейки");
+    const std::uint16_t length = in.u16("длина текста");
     return in.unicodeString(length);
 }
 
@@ -272,19 +272,19 @@ void AreaCollector::cellRecord(const Record &r, RecordReader &reader)
     }
     m_pending = false;
     ByteReader in(r.data, r.dataOffset());
-    const std::uint16_t row = in.u16("cell row");
-    const std::uint16_t column = in.u16("cell column");
+    const std::uint16_t row = in.u16("строка ячейки");
+    const std::uint16_t column = in.u16("столбец ячейки");
 
     if (type == RecordType::MulRk || type == RecordType::MulBlank) {
         const std::size_t itemSize = type == RecordType::MulRk ? 6 : 2;
         if (r.data.size() < 6 || (r.data.size() - 6) % itemSize != 0)
             throw FormatError(ErrorKind::Corrupt,
-                              "a row of cells has a size of " + std::to_string(r.data.size())
-                                      + " bytes, which fits no whole number of cells");
+                              "ряд ячеек размером " + std::to_string(r.data.size())
+                                      + " байт не делится на целое число ячеек");
         const std::size_t count = (r.data.size() - 6) / itemSize;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t xf = in.u16("cell format");
-            const std::uint32_t rk = type == RecordType::MulRk ? in.u32("RK number") : 0;
+            const std::uint16_t xf = in.u16("формат ячейки");
+            const std::uint32_t rk = type == RecordType::MulRk ? in.u32("число RK") : 0;
             const std::size_t c = std::size_t {column} + i;
             if (c > kMaxColumn)
                 break;
@@ -298,17 +298,17 @@ void AreaCollector::cellRecord(const Record &r, RecordReader &reader)
         return;
     }
 
-    const std::uint16_t xf = in.u16("cell format");
+    const std::uint16_t xf = in.u16("формат ячейки");
     if (column > kMaxColumn)
         return; // past column IV: no sheet of this format has it
     if (!use(row, column))
         return;
     switch (type) {
     case RecordType::Number:
-        numberCell(row, column, in.f64("number"), xf);
+        numberCell(row, column, in.f64("число"), xf);
         break;
     case RecordType::Rk:
-        numberCell(row, column, rkNumber(in.u32("RK number")), xf);
+        numberCell(row, column, rkNumber(in.u32("число RK")), xf);
         break;
     case RecordType::Label:
     case RecordType::RString:
@@ -316,12 +316,12 @@ void AreaCollector::cellRecord(const Record &r, RecordReader &reader)
         break;
     case RecordType::LabelSst:
         if (m_globals.version != BiffVersion::Biff8)
-            throw FormatError(ErrorKind::Corrupt, "a shared-string cell in a BIFF5 sheet");
-        put(row, column, CellType::Text, 0, sharedText(in.u32("shared string index"), r));
+            throw FormatError(ErrorKind::Corrupt, "ячейка с общей строкой на листе BIFF5");
+        put(row, column, CellType::Text, 0, sharedText(in.u32("номер общей строки"), r));
         break;
     case RecordType::BoolErr: {
-        const std::uint8_t value = in.u8("cell value");
-        const bool isError = in.u8("cell value kind") != 0;
+        const std::uint8_t value = in.u8("значение ячейки");
+        const bool isError = in.u8("вид значения ячейки") != 0;
         put(row, column, isError ? CellType::Error : CellType::Boolean,
             isError ? double(value) : double(value != 0));
         break;
@@ -330,7 +330,7 @@ void AreaCollector::cellRecord(const Record &r, RecordReader &reader)
         clear(row, column);
         break;
     case RecordType::Formula: {
-        const auto result = in.bytes(8, "formula result");
+        const auto result = in.bytes(8, "результат формулы");
         if (loadU16(result.data() + 6) != 0xFFFF) {
             numberCell(row, column, std::bit_cast<double>(loadU64(result.data())), xf);
             break;

@@ -1,6 +1,7 @@
 #include "Workbook.h"
 
 #include "FormatError.h"
+#include "ReaderErrors.h"
 #include "SheetCells.h"
 #include "TextCase.h"
 #include "WorkbookGlobalsReader.h"
@@ -74,8 +75,9 @@ std::string areaToA1(const Area &area)
 
 struct Workbook::Impl
 {
-    std::vector<std::byte> storage; // the stream, or the whole file the stream lies in
+    Storage storage; // the stream, or the whole file the stream lies in
     std::span<const std::byte> stream;
+    std::string path; // empty for a workbook read from memory
     WorkbookGlobals globals;
     std::vector<std::string> sheetNames;
 };
@@ -90,15 +92,22 @@ Workbook::~Workbook() = default;
 
 Workbook Workbook::fromWorkbookStream(std::vector<std::byte> stream)
 {
-    const std::size_t size = stream.size();
-    return fromStorage(std::move(stream), 0, size);
+    return guarded({}, [&] {
+        const std::size_t size = stream.size();
+        return fromStorage(Storage {std::move(stream), {}}, 0, size, {});
+    });
 }
 
-Workbook Workbook::fromStorage(std::vector<std::byte> storage, std::size_t offset, std::size_t size)
+Workbook Workbook::fromStorage(Storage storage, std::size_t offset, std::size_t size,
+                               std::string path)
 {
     auto impl = std::make_shared<Impl>();
     impl->storage = std::move(storage);
-    impl->stream = std::span<const std::byte>(impl->storage).subspan(offset, size);
+    impl->path = std::move(path);
+    const std::span<const std::byte> bytes =
+            impl->storage.buffer.size() != 0 ? impl->storage.buffer.view()
+                                             : std::span<const std::byte>(impl->storage.bytes);
+    impl->stream = bytes.subspan(offset, size);
     impl->globals = readWorkbookGlobals(impl->stream);
     for (const auto &sheet : impl->globals.sheets)
         impl->sheetNames.push_back(sheet.name);
@@ -136,11 +145,16 @@ const DefinedName *Workbook::findName(std::string_view name) const
 
 Table Workbook::readTable(const DefinedName &name, TextReading reading) const
 {
+    return guarded(m_impl->path, [&] { return readTableUnguarded(name, reading); });
+}
+
+Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading) const
+{
     const auto &globals = m_impl->globals;
     if (!name.area || name.sheet < 0
         || static_cast<std::size_t>(name.sheet) >= globals.sheets.size())
         throw FormatError(ErrorKind::NotATable,
-                          name.error.empty() ? "The name \"" + name.name + "\" is not a table"
+                          name.error.empty() ? "Имя \"" + name.name + "\" не является таблицей"
                                              : name.error);
     const std::size_t limit = std::max(kMinCellLimit, m_impl->stream.size());
     const bool decode = reading == TextReading::Decode;
@@ -181,8 +195,10 @@ Table Workbook::readTable(std::string_view name, TextReading reading) const
 {
     const DefinedName *defined = findName(name);
     if (!defined)
-        throw FormatError(ErrorKind::NameNotFound,
-                          "The workbook has no name \"" + std::string(name) + "\"");
+        throw FormatError(
+                ErrorKind::NameNotFound,
+                (m_impl->path.empty() ? std::string("В книге") : "В книге \"" + m_impl->path + "\"")
+                        + " нет имени \"" + std::string(name) + "\"");
     return readTable(*defined, reading);
 }
 

@@ -138,8 +138,11 @@ TEST(SharedStrings, AnIndexPastTheTableIsCorruptAndSaysWhere)
             ADD_FAILURE() << "no error";
         } catch (const FormatError &e) {
             EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
-            EXPECT_TRUE(std::string(e.what()).starts_with("record 0x00FD at offset ")) << e.what();
-            EXPECT_NE(std::string(e.what()).find("shared string 7"), std::string::npos) << e.what();
+            EXPECT_TRUE(std::string(e.what()).starts_with(
+                    "Книга повреждена: запись 0x00FD по смещению "))
+                    << e.what();
+            EXPECT_NE(std::string(e.what()).find("общей строки 7 нет"), std::string::npos)
+                    << e.what();
         }
     }
 }
@@ -157,7 +160,9 @@ TEST(SharedStrings, ATextCutShortInTheTableIsCorrupt)
         FAIL() << "no error";
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
-        EXPECT_TRUE(std::string(e.what()).starts_with("record 0x00FC at offset ")) << e.what();
+        EXPECT_TRUE(
+                std::string(e.what()).starts_with("Книга повреждена: запись 0x00FC по смещению "))
+                << e.what();
     }
 }
 

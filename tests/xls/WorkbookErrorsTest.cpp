@@ -78,20 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(
                 ErrorCase {"not a compound file",
                            [] { return zort::test::bytesOf("PK\x03\x04 not a workbook at all"); },
-                           ErrorKind::NotAWorkbook, "Not a"},
+                           ErrorKind::NotAWorkbook,
+                           "Файл не является книгой Excel: это не составной документ"},
                 ErrorCase {"no workbook stream",
                            [] {
                                return zort::test::buildCompoundFile(
                                        {{"Other", std::vector<std::byte>(64)}});
                            },
                            ErrorKind::NotAWorkbook,
-                           "Not a workbook: the file holds no workbook stream"},
+                           "Файл не является книгой Excel: в файле нет потока книги"},
                 ErrorCase {"stream without BOF",
                            [] {
                                return zort::test::buildCompoundFile(
                                        {{"Workbook", std::vector<std::byte>(64)}});
                            },
-                           ErrorKind::NotAWorkbook, "Not a workbook"},
+                           ErrorKind::NotAWorkbook,
+                           "Файл не является книгой Excel: поток книги не начинается с записи BOF"},
                 ErrorCase {"BIFF4",
                            [] {
                                return zort::test::buildCompoundFile({{"Book", RecordBody()
@@ -103,35 +105,36 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                       .take()}});
                            },
                            ErrorKind::UnsupportedVersion,
-                           "The workbook is in an unsupported format (BIFF4"},
+                           "Книга записана в неподдерживаемом формате: BIFF4"},
                 ErrorCase {
                         "BIFF3 without container",
                         [] {
                             return RecordBody().u16(0x0209).u16(6).u16(0).u16(0x10).u16(0).take();
                         },
                         ErrorKind::UnsupportedVersion,
-                        "The workbook is in an unsupported format (BIFF3"},
+                        "Книга записана в неподдерживаемом формате: BIFF3"},
                 ErrorCase {"password",
                            [] {
                                WorkbookBuilder b = smallForm();
                                b.setEncrypted(true);
                                return b.build();
                            },
-                           ErrorKind::PasswordProtected, "The workbook is password-protected"},
+                           ErrorKind::PasswordProtected,
+                           "Книга защищена паролем (запись FILEPASS по смещению "},
                 ErrorCase {"truncated record",
                            [] {
                                return withSheetRecord([](auto &s) {
                                    s.addRawRecord(0x0203, 14, RecordBody().u16(1).u16(1).take());
                                });
                            },
-                           ErrorKind::Corrupt, "record 0x0203 at offset "},
+                           ErrorKind::Corrupt, "Книга повреждена: запись 0x0203 по смещению "},
                 ErrorCase {"cell record too short",
                            [] {
                                return withSheetRecord([](auto &s) {
                                    s.addRecord(0x0203, RecordBody().u16(1).u16(1).take());
                                });
                            },
-                           ErrorKind::Corrupt, "record 0x0203 at offset "},
+                           ErrorKind::Corrupt, "Книга повреждена: запись 0x0203 по смещению "},
                 ErrorCase {"MULRK of a broken size",
                            [] {
                                return withSheetRecord([](auto &s) {
@@ -145,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                .take());
                                });
                            },
-                           ErrorKind::Corrupt, "record 0x00BD at offset "},
+                           ErrorKind::Corrupt, "Книга повреждена: запись 0x00BD по смещению "},
                 ErrorCase {"sheet offset past the stream",
                            [] {
                                WorkbookBuilder b = smallForm();
@@ -153,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                                stream.resize(stream.size() - 60);
                                return zort::test::buildCompoundFile({{"Workbook", stream}});
                            },
-                           ErrorKind::Corrupt, ""},
+                           ErrorKind::Corrupt, "Книга повреждена: "},
                 ErrorCase {"FAT cycle",
                            [] {
                                zort::test::CompoundFileOptions options;
@@ -163,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    b.sheet(1).setNumber(r, 0, r); // a stream in regular sectors
                                return b.build(options);
                            },
-                           ErrorKind::Corrupt, ""}),
+                           ErrorKind::Corrupt,
+                           "Книга повреждена: контейнер составного документа: цепочка потока "
+                           "\"Workbook\" возвращается к сектору"}),
         [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(WorkbookOpen, ReportsAMissingFileAndAFolder)
@@ -173,7 +178,7 @@ TEST(WorkbookOpen, ReportsAMissingFileAndAFolder)
         FAIL() << "no error";
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
-        EXPECT_EQ(std::string(e.what()), "The file \"/nonexistent/form.xls\" does not exist");
+        EXPECT_EQ(std::string(e.what()), "Файл \"/nonexistent/form.xls\" не найден");
     }
     try {
         Workbook::open(std::filesystem::temp_directory_path().string());

@@ -120,7 +120,8 @@ TEST(WorkbookTable, AHugeAreaFromATinyFileIsRefused)
         FAIL() << "no error";
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
-        EXPECT_NE(std::string(e.what()).find("A:IV"), std::string::npos) << e.what();
+        EXPECT_TRUE(std::string(e.what()).starts_with("Книга повреждена: область A:IV заняла бы "))
+                << e.what();
     }
 }
 
@@ -132,7 +133,7 @@ TEST(WorkbookTable, ANameThatIsMissingIsReported)
         FAIL() << "no error";
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::NameNotFound);
-        EXPECT_EQ(std::string(e.what()), "The workbook has no name \"T_Check\"");
+        EXPECT_EQ(std::string(e.what()), "В книге нет имени \"T_Check\"");
     }
 }
 
