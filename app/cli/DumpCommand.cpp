@@ -72,11 +72,13 @@ public:
         item(key);
         const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace);
         const std::string indent(2 * m_levels.size(), ' ');
-        for (char c : text) {
-            m_out << c;
-            if (c == '\n')
-                m_out << indent;
+        std::size_t from = 0;
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             from = at + 1, at = text.find('\n', from)) {
+            m_out.write(text.data() + from, static_cast<std::streamsize>(at + 1 - from));
+            m_out << indent;
         }
+        m_out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
     }
 
 private:

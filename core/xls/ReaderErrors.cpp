@@ -19,8 +19,11 @@ FormatError describedError(const FormatError &error, const std::string &path)
     case ErrorKind::FileNotFound:
     case ErrorKind::Unreadable:
     case ErrorKind::NameNotFound:
+        return error; // whole sentences already, naming the file where there is one
     case ErrorKind::NotATable:
-        return error; // whole sentences already
+        if (path.empty())
+            return error;
+        return {error.kind(), detail + " (книга" + named(path) + ")"};
     case ErrorKind::NotAWorkbook:
         return {error.kind(), "Файл" + named(path) + " не является книгой Excel: " + detail};
     case ErrorKind::UnsupportedVersion:

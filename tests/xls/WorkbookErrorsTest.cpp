@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,45 @@ TEST(WorkbookOpen, ReportsAMissingFileAndAFolder)
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::Unreadable);
     }
+}
+
+// Opened from a file, every message names it: what is wrong, and where, inside that workbook.
+TEST(WorkbookOpen, MessagesNameTheFile)
+{
+    const auto path =
+            (std::filesystem::temp_directory_path() / "zort-workbook-message-test.xls").string();
+    struct Case
+    {
+        std::vector<std::byte> file;
+        ErrorKind kind;
+        std::string start;
+    };
+    WorkbookBuilder encrypted = smallForm();
+    encrypted.setEncrypted(true);
+    const Case cases[] = {
+            {zort::test::bytesOf("PK\x03\x04 not a workbook at all"), ErrorKind::NotAWorkbook,
+             "Файл \"" + path + "\" не является книгой Excel: это не составной документ"},
+            {encrypted.build(), ErrorKind::PasswordProtected,
+             "Книга \"" + path + "\" защищена паролем (запись FILEPASS по смещению "},
+            {withSheetRecord(
+                     [](auto &s) { s.addRecord(0x0203, RecordBody().u16(1).u16(1).take()); }),
+             ErrorKind::Corrupt, "Книга \"" + path + "\" повреждена: запись 0x0203 по смещению "},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char *>(c.file.data()),
+                       static_cast<std::streamsize>(c.file.size()));
+        try {
+            const Workbook book = Workbook::open(path);
+            for (const auto &name : book.names())
+                book.readTable(name);
+            ADD_FAILURE() << "no error: " << c.start;
+        } catch (const FormatError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.start)) << e.what();
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(WorkbookOpen, ReadsAFileFromDisk)
