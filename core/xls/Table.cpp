@@ -65,8 +65,11 @@ Table::Table(std::vector<std::string> columnNames, std::size_t rowCount,
 void Table::index(std::size_t rowCount)
 {
     m_rowStart.assign(rowCount + 1, 0);
-    for (const TableCell &cell : m_cells)
+    for (const TableCell &cell : m_cells) {
+        if (cell.row >= rowCount || cell.column >= columns.size())
+            throw std::invalid_argument("a table cell lies outside its table");
         ++m_rowStart[std::size_t {cell.row} + 1];
+    }
     for (std::size_t r = 1; r <= rowCount; ++r)
         m_rowStart[r] += m_rowStart[r - 1];
 }

@@ -73,6 +73,26 @@ std::string areaToA1(const Area &area)
     return first + ":" + columnLetters(area.lastColumn) + std::to_string(area.lastRow + 1);
 }
 
+// The shared strings as tables read on demand decode them: a damaged string found then is
+// reported as any other damage of this workbook.
+class WorkbookTexts : public TextSource
+{
+public:
+    WorkbookTexts(const SharedStrings &strings, const std::string &path)
+        : m_strings(strings)
+        , m_path(path)
+    { }
+
+    std::string text(std::uint32_t index) const override
+    {
+        return guarded(m_path, [&] { return m_strings.text(index); });
+    }
+
+private:
+    const SharedStrings &m_strings;
+    const std::string &m_path;
+};
+
 struct Workbook::Impl
 {
     Storage storage; // the stream, or the whole file the stream lies in
@@ -80,6 +100,7 @@ struct Workbook::Impl
     std::string path; // empty for a workbook read from memory
     WorkbookGlobals globals;
     std::vector<std::string> sheetNames;
+    WorkbookTexts texts {globals.strings, path};
 };
 
 Workbook::Workbook(std::shared_ptr<Impl> impl)
@@ -162,7 +183,7 @@ Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading)
 
     std::shared_ptr<const TextSource> strings;
     if (!decode)
-        strings = std::shared_ptr<const TextSource>(m_impl, &m_impl->globals.strings);
+        strings = std::shared_ptr<const TextSource>(m_impl, &m_impl->texts);
     // The first row names the columns; the records follow it.
     std::size_t headerCells = 0;
     while (headerCells < cells.cells.size() && cells.cells[headerCells].row == 0)

@@ -108,6 +108,43 @@ TEST(WorkbookTable, AnAreaBeyondEveryCellKeepsItsHeaderRow)
     EXPECT_TRUE(t.rowCount() == 0);
 }
 
+// A large area with one cell in its far corner keeps that cell, not the area.
+TEST(WorkbookTable, EmptyCellsOfAnAreaCostNothing)
+{
+    WorkbookBuilder b;
+    b.addSheet("S").setText(0, 0, "H").setNumber(255, 255, 1);
+    b.addName("All", 0, area(0, 0, 255, 255));
+    const Table t = Workbook::fromBytes(b.build()).readTable("All");
+    ASSERT_EQ(t.rowCount(), 255u);
+    ASSERT_EQ(t.columnCount(), 256u);
+    EXPECT_EQ(t.value(254, 255), number(1));
+    EXPECT_EQ(t.value(254, 254), empty);
+    EXPECT_EQ(t.value(100, 100), empty);
+    EXPECT_EQ(t.value(255, 0), empty); // past the last row
+    // 255 rows of 256 cells would be 1 MB even at 16 bytes a cell.
+    EXPECT_LT(t.storageBytes(), 4096u);
+}
+
+// Records out of order are put in place, and of two records for one cell the later wins,
+// a blank one included; full and sparse rows are looked up alike.
+TEST(WorkbookTable, CellsInAnyOrderTheLaterRecordWinning)
+{
+    WorkbookBuilder b;
+    auto &s = b.addSheet("S");
+    s.setText(0, 0, "A").setText(0, 1, "B").setText(0, 2, "C");
+    s.setNumber(3, 2, 32).setNumber(1, 1, 11).setNumber(1, 0, 10).setNumber(1, 2, 12);
+    s.setNumber(2, 0, 20).setLabel(3, 0, "first").setNumber(2, 0, 21).setLabel(3, 0, "later");
+    s.setNumber(2, 2, 22).setBlank(2, 2).setNumber(3, 1, 31).setBlank(1, 1).setNumber(1, 1, 13);
+    b.addName("T", 0, area(0, 0, 3, 2));
+    for (const TextReading reading : {TextReading::Decode, TextReading::OnDemand}) {
+        const Table t = Workbook::fromBytes(b.build()).readTable("T", reading);
+        ASSERT_EQ(t.rowCount(), 3u);
+        EXPECT_EQ(t.values(0), (std::vector<Cell> {number(10), number(13), number(12)}));
+        EXPECT_EQ(t.values(1), (std::vector<Cell> {number(21), empty, empty}));
+        EXPECT_EQ(t.values(2), (std::vector<Cell> {text("later"), number(31), number(32)}));
+    }
+}
+
 TEST(WorkbookTable, AHugeAreaFromATinyFileIsRefused)
 {
     WorkbookBuilder b;
