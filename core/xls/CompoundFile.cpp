@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace zort::xls {
 
@@ -235,13 +236,15 @@ void CompoundFile::readMiniStream(std::uint32_t firstMiniFat, std::uint32_t root
                                   std::uint64_t rootSize)
 {
     try {
-        const auto miniFatSectors =
-                followChain(m_fat, firstMiniFat, m_sectorCount, m_sectorCount, "мини-FAT");
-        m_miniFat = readTable(miniFatSectors);
         m_miniStreamSectors = followChain(m_fat, rootStart, m_sectorCount,
                                           ceilDiv(rootSize, m_sectorSize), "мини-потока");
         m_miniStreamSize = std::min<std::uint64_t>(
                 rootSize, std::uint64_t {m_miniStreamSectors.size()} * m_sectorSize);
+        // No more of the mini FAT than the mini stream has sectors for.
+        const std::uint64_t miniFatBytes = ceilDiv(m_miniStreamSize, kMiniSector) * 4;
+        const auto miniFatSectors = followChain(m_fat, firstMiniFat, m_sectorCount,
+                                                ceilDiv(miniFatBytes, m_sectorSize), "мини-FAT");
+        m_miniFat = readTable(miniFatSectors);
     } catch (const FormatError &e) {
         m_miniError = e.what();
         m_miniFat.clear();
@@ -323,62 +326,69 @@ void CompoundFile::readDirectory(std::uint32_t firstDirectory, std::uint32_t fir
         std::uint32_t start = kEndOfChain;
         std::uint64_t size = 0;
     };
-    std::vector<Raw> entries;
+    // Only entries in use are kept: a directory of unused (zeroed) slots, as a padded or
+    // sparse file may have, costs nothing but its count.
+    std::unordered_map<std::uint32_t, Raw> entries;
     const std::size_t perSector = m_sectorSize / kEntrySize;
-    entries.reserve(dirSectors.size() * perSector);
+    const std::uint64_t entryCount = std::uint64_t {dirSectors.size()} * perSector;
     std::vector<std::byte> scratch;
+    std::uint32_t id = 0;
     for (std::uint32_t s : dirSectors) {
         const auto data = sector(s, scratch);
-        for (std::size_t i = 0; i < perSector; ++i) {
+        for (std::size_t i = 0; i < perSector; ++i, ++id) {
             Raw e;
             if ((i + 1) * kEntrySize <= data.size()) {
                 const std::byte *p = data.data() + i * kEntrySize;
+                e.type = static_cast<EntryType>(std::to_integer<std::uint8_t>(p[66]));
+                if (e.type == EntryType::Empty)
+                    continue;
                 const std::size_t length = std::min<std::size_t>(loadU16(p + 64), 64) / 2;
                 for (std::size_t k = 0; k < length; ++k)
                     e.name += static_cast<char16_t>(loadU16(p + 2 * k));
                 while (!e.name.empty() && e.name.back() == 0)
                     e.name.pop_back();
-                e.type = static_cast<EntryType>(std::to_integer<std::uint8_t>(p[66]));
                 e.left = loadU32(p + 68);
                 e.right = loadU32(p + 72);
                 e.child = loadU32(p + 76);
                 e.start = loadU32(p + 116);
                 // Version-3 files may leave garbage in the size's high half.
                 e.size = m_sectorSize == 512 ? loadU32(p + 120) : loadU64(p + 120);
+                entries.emplace(id, std::move(e));
             }
-            entries.push_back(std::move(e));
         }
     }
-    if (entries.empty() || entries[0].type != EntryType::Root)
+    const auto root = entries.find(0);
+    if (root == entries.end() || root->second.type != EntryType::Root)
         corrupt("в каталоге нет корневой записи (сектор " + num(firstDirectory) + ")");
 
-    readMiniStream(firstMiniFat, entries[0].start, entries[0].size);
+    readMiniStream(firstMiniFat, root->second.start, root->second.size);
 
     // In-order walk of the root's children; a visited set stops loops.
-    std::vector<bool> seen(entries.size(), false);
+    std::vector<bool> seen(static_cast<std::size_t>(entryCount), false);
     std::vector<std::uint32_t> pending;
-    auto descend = [&](std::uint32_t from, std::uint32_t id) {
-        while (id != kNoEntry) {
-            if (id >= entries.size())
-                corrupt("запись каталога " + num(from) + " ссылается на запись " + num(id)
-                        + ", а их всего " + num(entries.size()));
-            if (seen[id])
-                corrupt("дерево каталога возвращается к записи " + num(id) + " (из записи "
+    auto descend = [&](std::uint32_t from, std::uint32_t next) {
+        while (next != kNoEntry) {
+            if (next >= entryCount)
+                corrupt("запись каталога " + num(from) + " ссылается на запись " + num(next)
+                        + ", а их всего " + num(entryCount));
+            if (seen[next])
+                corrupt("дерево каталога возвращается к записи " + num(next) + " (из записи "
                         + num(from) + ")");
-            seen[id] = true;
-            if (entries[id].type == EntryType::Empty)
+            seen[next] = true;
+            const auto found = entries.find(next);
+            if (found == entries.end())
                 return; // an unused slot: its links mean nothing
-            pending.push_back(id);
-            from = id;
-            id = entries[id].left;
+            pending.push_back(next);
+            from = next;
+            next = found->second.left;
         }
     };
     seen[0] = true;
-    descend(0, entries[0].child);
+    descend(0, root->second.child);
     while (!pending.empty()) {
-        const std::uint32_t id = pending.back();
+        const std::uint32_t current = pending.back();
         pending.pop_back();
-        const Raw &e = entries[id];
+        const Raw &e = entries.at(current);
         if (e.type == EntryType::Stream) {
             // The key comes from the UTF-8 name, so that every listed name finds its stream
             // even when the stored name is not valid UTF-16.
@@ -386,7 +396,7 @@ void CompoundFile::readDirectory(std::uint32_t firstDirectory, std::uint32_t fir
             std::u16string key = upperCase(fromUtf8(name));
             m_streams.push_back({std::move(name), std::move(key), e.start, e.size});
         }
-        descend(id, e.right);
+        descend(current, e.right);
     }
 }
 
