@@ -18,7 +18,8 @@ enum class ErrorKind {
     NotATable, // the name exists but is not one rectangular area
 };
 
-// The one error type the reader throws. The message is complete and meant for a user.
+// The one error type the reader throws. The message is complete, in Russian, and meant for a
+// user.
 class FormatError : public std::runtime_error
 {
 public:
