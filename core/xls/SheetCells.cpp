@@ -172,10 +172,11 @@ void AreaCollector::clear(std::uint32_t row, std::uint16_t column)
     if (m_cells.empty())
         return;
     const TableCell &last = m_cells.back();
-    if (last.row == row - m_area.firstRow && last.column == column - m_area.firstColumn)
-        m_cells.pop_back();
-    else if (m_unordered || last.row > row - m_area.firstRow
-             || (last.row == row - m_area.firstRow && last.column > column - m_area.firstColumn))
+    const auto r = static_cast<std::uint16_t>(row - m_area.firstRow);
+    const auto c = static_cast<std::uint8_t>(column - m_area.firstColumn);
+    if (!m_unordered && last.row == r && last.column == c)
+        m_cells.pop_back(); // in order, a cell's records follow one another
+    else if (m_unordered || last.row > r || (last.row == r && last.column > c))
         put(row, column, CellType::Empty, 0); // sorted out, and dropped, at the end
 }
 

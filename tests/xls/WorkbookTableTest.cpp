@@ -135,6 +135,8 @@ TEST(WorkbookTable, CellsInAnyOrderTheLaterRecordWinning)
     s.setNumber(3, 2, 32).setNumber(1, 1, 11).setNumber(1, 0, 10).setNumber(1, 2, 12);
     s.setNumber(2, 0, 20).setLabel(3, 0, "first").setNumber(2, 0, 21).setLabel(3, 0, "later");
     s.setNumber(2, 2, 22).setBlank(2, 2).setNumber(3, 1, 31).setBlank(1, 1).setNumber(1, 1, 13);
+    s.setNumber(3, 1, 30).setNumber(3, 1, 31); // twice at the end; its first value is older
+    s.setNumber(2, 1, 5).setNumber(1, 2, 12).setNumber(2, 1, 6).setBlank(2, 1);
     b.addName("T", 0, area(0, 0, 3, 2));
     for (const TextReading reading : {TextReading::Decode, TextReading::OnDemand}) {
         const Table t = Workbook::fromBytes(b.build()).readTable("T", reading);
