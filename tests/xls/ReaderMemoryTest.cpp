@@ -107,6 +107,16 @@ std::uint64_t bound(std::uint64_t fileBytes)
     return 64 * kMiB + 4 * fileBytes;
 }
 
+// The sanitizers' shadow memory and redzones multiply what a process holds: there the child
+// must read the workbook cleanly, and the bound is checked by the plain build.
+void expectWithinBound(const ChildRun &run, std::uint64_t fileBytes)
+{
+    testing::Test::RecordProperty("peak_MiB", std::to_string(run.peakBytes / kMiB));
+    if (!kSanitized) {
+        EXPECT_LT(run.peakBytes, bound(fileBytes)) << "peak " << run.peakBytes / kMiB << " MiB";
+    }
+}
+
 // A 17 MB workbook whose name covers A:IV with one cell in the far corner: its empty cells
 // cost nothing.
 TEST_F(ReaderMemory, AnAreaOfEmptyCellsCostsNothing)
@@ -115,7 +125,7 @@ TEST_F(ReaderMemory, AnAreaOfEmptyCellsCostsNothing)
     const auto size = fs::file_size(path);
     const ChildRun r = run({"read", path});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_LT(r.peakBytes, bound(size)) << "peak " << r.peakBytes / kMiB << " MiB";
+    expectWithinBound(r, size);
 }
 
 // A 1 GiB file that is a small form and a hole: only the parts the workbook uses are read.
@@ -131,7 +141,7 @@ TEST_F(ReaderMemory, ASparseFileCostsWhatItsUsedPartsCost)
     const auto stored = static_cast<std::uint64_t>(info.st_blocks) * 512;
     const ChildRun r = run({"read", path});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_LT(r.peakBytes, bound(stored)) << "peak " << r.peakBytes / kMiB << " MiB";
+    expectWithinBound(r, stored);
 }
 
 // One 32,767-character shared string used by 65,000 cells is kept once.
@@ -142,7 +152,7 @@ TEST_F(ReaderMemory, ASharedStringIsKeptOnceHoweverManyCellsUseIt)
     const auto size = fs::file_size(path);
     const ChildRun r = run({"read", path});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_LT(r.peakBytes, bound(size)) << "peak " << r.peakBytes / kMiB << " MiB";
+    expectWithinBound(r, size);
 }
 
 // --dump of 500 names over large areas prints table after table without holding them.
@@ -154,7 +164,7 @@ TEST_F(ReaderMemory, DumpOfManyLargeNamesStaysSmall)
     if (r.status == 65)
         GTEST_SKIP() << "built without the dump command";
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_LT(r.peakBytes, bound(size)) << "peak " << r.peakBytes / kMiB << " MiB";
+    expectWithinBound(r, size);
 }
 
 // Memory that runs out is an error naming the workbook, not an abort.
