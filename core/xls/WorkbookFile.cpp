@@ -146,7 +146,11 @@ Workbook Workbook::open(const std::string &path)
                 file.read(0, start);
             if (!startsWithBof(start))
                 throw;
-            ByteBuffer whole(static_cast<std::size_t>(file.size()));
+            // Only a BIFF5/8 BOF makes the rest worth reading: an older one is refused on its
+            // first record, which the file's first bytes hold.
+            const bool current = loadU16(start) == 0x0809;
+            ByteBuffer whole(static_cast<std::size_t>(
+                    current ? file.size() : std::min<std::uint64_t>(file.size(), 4096)));
             file.read(0, whole.span());
             stream = std::move(whole);
         }

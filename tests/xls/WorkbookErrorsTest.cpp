@@ -205,6 +205,9 @@ TEST(WorkbookOpen, MessagesNameTheFile)
     const Case cases[] = {
             {zort::test::bytesOf("PK\x03\x04 not a workbook at all"), ErrorKind::NotAWorkbook,
              "Файл \"" + path + "\" не является книгой Excel: это не составной документ"},
+            {RecordBody().u16(0x0409).u16(6).u16(0).u16(0x10).u16(0).take(),
+             ErrorKind::UnsupportedVersion,
+             "Книга \"" + path + "\" записана в неподдерживаемом формате: BIFF4 (Excel 4.0)"},
             {encrypted.build(), ErrorKind::PasswordProtected,
              "Книга \"" + path + "\" защищена паролем (запись FILEPASS по смещению "},
             {withSheetRecord(
