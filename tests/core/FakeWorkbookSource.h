@@ -5,8 +5,8 @@
 // statements the core is meant to send and refuses any other text, so a statement changed by
 // one character fails the test. It logs every call that changes the query's state.
 
-#include "WorkbookSource.h"
 #include "TableRows.h"
+#include "WorkbookSource.h"
 #include "xls/Table.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,5 @@
 #include "SqliteWorkbookSource.h"
+
 #include "TableRows.h"
 
 #include <QDir>
