@@ -35,12 +35,14 @@ Tables readTables(const Workbook &workbook, TextReading reading = TextReading::D
 // The tables must hold what was generated, or the timing means nothing.
 bool agrees(const Tables &tables, const Sample &sample)
 {
-    if (tables.checks.rows.size() != sample.checks || tables.checks.columns.size() != 6)
+    if (tables.checks.rowCount() != sample.checks || tables.checks.columnCount() != 6)
         return false;
     std::size_t failing = 0;
-    for (const auto &row : tables.checks.rows)
-        failing += row[5].type == CellType::Number && row[5].number > 0;
-    return failing == sample.failing && !tables.data.rows.empty();
+    for (std::size_t r = 0; r < tables.checks.rowCount(); ++r) {
+        const auto result = tables.checks.cell(r, 5);
+        failing += result.type == CellType::Number && result.number > 0;
+    }
+    return failing == sample.failing && tables.data.rowCount() != 0;
 }
 
 // Peak heap of one open and read, per byte of the file: the reader should stay within a small
@@ -52,7 +54,7 @@ double heapPerFileByte(const Sample &sample, TextReading reading)
     {
         const auto workbook = Workbook::open(sample.path.string());
         const auto tables = readTables(workbook, reading);
-        benchmark::DoNotOptimize(tables.checks.rows.data());
+        benchmark::DoNotOptimize(tables.checks.cell(0, 0));
     }
     return static_cast<double>(HeapCounter::peak() - before)
            / static_cast<double>(sample.bytes.size());
@@ -79,7 +81,7 @@ void openAndRead(benchmark::State &state, const std::string &label, FormShape sh
     for (auto _ : state) {
         const auto workbook = Workbook::open(sample.path.string());
         const auto tables = readTables(workbook, reading);
-        benchmark::DoNotOptimize(tables.checks.rows.data());
+        benchmark::DoNotOptimize(tables.checks.cell(0, 0));
     }
     finish(state, sample, reading);
 }
@@ -95,7 +97,7 @@ void readInMemory(benchmark::State &state, const std::string &label, FormShape s
     for (auto _ : state) {
         const auto workbook = Workbook::fromBytes(sample.bytes);
         const auto tables = readTables(workbook);
-        benchmark::DoNotOptimize(tables.checks.rows.data());
+        benchmark::DoNotOptimize(tables.checks.cell(0, 0));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sample.bytes.size()));
     state.counters["file_MB"] = static_cast<double>(sample.bytes.size()) / 1e6;
@@ -116,7 +118,7 @@ void openAndReadBatch(benchmark::State &state)
         for (const Sample &sample : zort::bench::batchFiles()) {
             const auto workbook = Workbook::open(sample.path.string());
             const auto tables = readTables(workbook);
-            benchmark::DoNotOptimize(tables.checks.rows.data());
+            benchmark::DoNotOptimize(tables.checks.cell(0, 0));
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));

@@ -76,7 +76,7 @@ int bestIndex(sqlite3_vtab *vtab, sqlite3_index_info *info)
     sheet->owner->planned(sheet->index);
     // Every statement scans the table: constraints are left to SQLite to test.
     const xls::Table *table = sheet->owner->table(sheet->index);
-    const std::size_t rows = table ? table->rows.size() : 0;
+    const std::size_t rows = table ? table->rowCount() : 0;
     info->estimatedRows = static_cast<sqlite3_int64>(rows);
     info->estimatedCost = static_cast<double>(rows) + 1;
     return SQLITE_OK;
@@ -126,38 +126,31 @@ int next(sqlite3_vtab_cursor *cursor)
 int eof(sqlite3_vtab_cursor *cursor)
 {
     const auto *c = reinterpret_cast<SheetCursor *>(cursor);
-    return !c->table || c->row >= c->table->rows.size();
+    return !c->table || c->row >= c->table->rowCount();
 }
 
 int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int index)
 {
     const auto *c = reinterpret_cast<SheetCursor *>(cursor);
     const auto *sheet = reinterpret_cast<SheetVtab *>(cursor->pVtab);
-    const auto &row = c->table->rows[c->row];
-    if (index < 0 || static_cast<std::size_t>(index) >= row.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= c->table->columnCount()) {
         sqlite3_result_null(context);
         return SQLITE_OK;
     }
-    const xls::Cell &cell = row[static_cast<std::size_t>(index)];
+    const xls::TableCell cell = c->table->cell(c->row, static_cast<std::size_t>(index));
     switch (cell.type) {
     case xls::CellType::Number:
         sqlite3_result_double(context, cell.number);
         break;
     case xls::CellType::Text:
-        if (cell.sharedString != 0) {
-            // Left in the workbook until a statement reads it.
-            try {
-                const std::string text = c->table->text(cell);
-                sqlite3_result_text(context, text.data(), static_cast<int>(text.size()),
-                                    SQLITE_TRANSIENT);
-            } catch (const std::exception &e) {
-                sqlite3_result_error(context, e.what(), -1);
-            }
-            break;
+        // Decoded when a statement reads it: a shared string stays in the workbook till then.
+        try {
+            const std::string text = c->table->text(cell);
+            sqlite3_result_text(context, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT);
+        } catch (const std::exception &e) {
+            sqlite3_result_error(context, e.what(), -1);
         }
-        // The table outlives every statement: results are read whole before anything changes.
-        sqlite3_result_text(context, cell.text.data(), static_cast<int>(cell.text.size()),
-                            SQLITE_STATIC);
         break;
     case xls::CellType::Boolean:
         sqlite3_result_int(context, cell.number != 0 ? 1 : 0);

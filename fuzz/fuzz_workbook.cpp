@@ -17,10 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const auto &name : book.names()) {
             try {
                 const auto table = book.readTable(name);
-                for (const auto &row : table.rows) {
-                    if (row.size() != table.columns.size())
-                        finding("a table row has not as many cells as the table has columns");
+                for (std::size_t r = 0; r < table.rowCount(); ++r) {
+                    for (std::size_t c = 0; c < table.columnCount(); ++c) {
+                        const auto cell = table.cell(r, c);
+                        if (cell.type == zort::xls::CellType::Text)
+                            (void)table.text(cell);
+                    }
                 }
+                if (table.cell(table.rowCount(), 0).type != zort::xls::CellType::Empty)
+                    finding("a cell past the table's last row is not empty");
                 if (!name.area)
                     finding("a name without an area read as a table");
             } catch (const zort::xls::FormatError &) { }

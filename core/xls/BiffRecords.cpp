@@ -10,7 +10,7 @@ namespace zort::xls {
 std::string recordPlace(std::uint16_t type, std::size_t offset)
 {
     char text[48];
-    std::snprintf(text, sizeof text, "record 0x%04X at offset %zu: ", unsigned {type}, offset);
+    std::snprintf(text, sizeof text, "запись 0x%04X по смещению %zu: ", unsigned {type}, offset);
     return text;
 }
 
@@ -25,17 +25,15 @@ bool RecordReader::next(Record &record)
     if (left == 0)
         return false;
     if (left < 4)
-        throw FormatError(ErrorKind::Corrupt,
-                          "Truncated workbook stream: a record header at offset "
-                                  + std::to_string(m_pos) + " has only " + std::to_string(left)
-                                  + " of its 4 bytes");
+        throw FormatError(ErrorKind::Corrupt, "поток книги обрезан: у заголовка записи по смещению "
+                                                      + std::to_string(m_pos) + " есть только "
+                                                      + std::to_string(left) + " байт из 4");
     const std::uint16_t type = loadU16(m_stream.data() + m_pos);
     const std::uint16_t size = loadU16(m_stream.data() + m_pos + 2);
     if (left - 4 < size)
-        throw FormatError(ErrorKind::Corrupt, recordPlace(type, m_pos) + "declares "
-                                                      + std::to_string(size)
-                                                      + " bytes, but the stream ends after "
-                                                      + std::to_string(left - 4));
+        throw FormatError(ErrorKind::Corrupt,
+                          recordPlace(type, m_pos) + "объявлено " + std::to_string(size)
+                                  + " байт, но поток кончается через " + std::to_string(left - 4));
     record.type = type;
     record.offset = m_pos;
     record.data = m_stream.subspan(m_pos + 4, size);

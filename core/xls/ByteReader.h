@@ -16,15 +16,14 @@ namespace zort::xls {
 [[noreturn]] inline void throwTruncated(std::string_view what, std::size_t offset, std::size_t size,
                                         std::size_t available)
 {
-    std::string message = "Truncated data: ";
+    std::string message = "данные обрезаны: ";
     message += what;
-    message += " at offset ";
+    message += " по смещению ";
     message += std::to_string(offset);
-    message += " needs ";
+    message += " требует ";
     message += std::to_string(size);
-    message += (size == 1 ? " byte, " : " bytes, ");
+    message += " байт, а осталось ";
     message += std::to_string(available);
-    message += " left";
     throw FormatError(ErrorKind::Corrupt, message);
 }
 
@@ -49,7 +48,7 @@ inline std::uint64_t loadU64(const std::byte *p)
 
 // Bounds-checked free reads at `pos` of `data`; `what` names the field in the error message.
 inline std::uint8_t readU8(std::span<const std::byte> data, std::size_t pos,
-                           std::string_view what = "byte")
+                           std::string_view what = "байт")
 {
     if (pos >= data.size())
         throwTruncated(what, pos, 1, pos > data.size() ? 0 : data.size() - pos);
@@ -57,7 +56,7 @@ inline std::uint8_t readU8(std::span<const std::byte> data, std::size_t pos,
 }
 
 inline std::uint16_t readU16(std::span<const std::byte> data, std::size_t pos,
-                             std::string_view what = "16-bit value")
+                             std::string_view what = "16-битное значение")
 {
     if (pos > data.size() || data.size() - pos < 2)
         throwTruncated(what, pos, 2, pos > data.size() ? 0 : data.size() - pos);
@@ -65,7 +64,7 @@ inline std::uint16_t readU16(std::span<const std::byte> data, std::size_t pos,
 }
 
 inline std::uint32_t readU32(std::span<const std::byte> data, std::size_t pos,
-                             std::string_view what = "32-bit value")
+                             std::string_view what = "32-битное значение")
 {
     if (pos > data.size() || data.size() - pos < 4)
         throwTruncated(what, pos, 4, pos > data.size() ? 0 : data.size() - pos);
@@ -83,13 +82,13 @@ public:
         , m_base(baseOffset)
     { }
 
-    std::uint8_t u8(std::string_view what = "byte")
+    std::uint8_t u8(std::string_view what = "байт")
     {
         need(1, what);
         return std::to_integer<std::uint8_t>(m_data[m_pos++]);
     }
 
-    std::uint16_t u16(std::string_view what = "16-bit value")
+    std::uint16_t u16(std::string_view what = "16-битное значение")
     {
         need(2, what);
         const std::uint16_t v = loadU16(m_data.data() + m_pos);
@@ -97,7 +96,7 @@ public:
         return v;
     }
 
-    std::uint32_t u32(std::string_view what = "32-bit value")
+    std::uint32_t u32(std::string_view what = "32-битное значение")
     {
         need(4, what);
         const std::uint32_t v = loadU32(m_data.data() + m_pos);
@@ -105,12 +104,12 @@ public:
         return v;
     }
 
-    std::int32_t i32(std::string_view what = "32-bit value")
+    std::int32_t i32(std::string_view what = "32-битное значение")
     {
         return static_cast<std::int32_t>(u32(what));
     }
 
-    double f64(std::string_view what = "number")
+    double f64(std::string_view what = "число")
     {
         need(8, what);
         const std::uint64_t bits = loadU64(m_data.data() + m_pos);
@@ -118,7 +117,7 @@ public:
         return std::bit_cast<double>(bits);
     }
 
-    std::span<const std::byte> bytes(std::size_t n, std::string_view what = "bytes")
+    std::span<const std::byte> bytes(std::size_t n, std::string_view what = "байты")
     {
         need(n, what);
         const auto s = m_data.subspan(m_pos, n);
@@ -126,20 +125,21 @@ public:
         return s;
     }
 
-    void skip(std::size_t n, std::string_view what = "bytes")
+    void skip(std::size_t n, std::string_view what = "байты")
     {
         need(n, what);
         m_pos += n;
     }
 
     // Moves to `pos` (relative to the data, not the base offset); the end itself is allowed.
-    void seek(std::size_t pos, std::string_view what = "position")
+    void seek(std::size_t pos, std::string_view what = "позиция")
     {
         if (pos > m_data.size())
-            throw FormatError(ErrorKind::Corrupt,
-                              "Bad position: " + std::string(what) + " at offset "
-                                      + std::to_string(m_base + pos) + " lies past the end at "
-                                      + std::to_string(m_base + m_data.size()));
+            throw FormatError(ErrorKind::Corrupt, "неверное положение: " + std::string(what)
+                                                          + " по смещению "
+                                                          + std::to_string(m_base + pos)
+                                                          + " лежит за концом данных на смещении "
+                                                          + std::to_string(m_base + m_data.size()));
         m_pos = pos;
     }
 

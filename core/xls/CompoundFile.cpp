@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace zort::xls {
 
@@ -24,7 +25,7 @@ enum class EntryType : std::uint8_t { Empty = 0, Storage = 1, Stream = 2, Root =
 
 [[noreturn]] void corrupt(const std::string &what)
 {
-    throw FormatError(ErrorKind::Corrupt, "Damaged compound document: " + what);
+    throw FormatError(ErrorKind::Corrupt, "контейнер составного документа: " + what);
 }
 
 std::string num(std::uint64_t v)
@@ -32,9 +33,10 @@ std::string num(std::uint64_t v)
     return std::to_string(v);
 }
 
-std::size_t ceilDiv(std::uint64_t a, std::size_t b)
+// In 64 bits whatever the size of size_t: sizes come from the file and may be anything.
+std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b)
 {
-    return static_cast<std::size_t>((a + b - 1) / b);
+    return a / b + (a % b != 0);
 }
 
 char16_t upperCase(char16_t c)
@@ -121,17 +123,39 @@ std::uint32_t entryOf(std::span<const std::byte> sector, std::size_t i, std::uin
 
 } // namespace
 
-std::span<const std::byte> CompoundFile::sector(std::uint32_t index) const
+std::uint64_t CompoundFile::sectorOffset(std::uint32_t index) const
 {
-    const std::size_t begin = m_headerSize + std::size_t {index} * m_sectorSize;
-    if (begin >= m_file.size())
+    return m_headerSize + std::uint64_t {index} * m_sectorSize;
+}
+
+void CompoundFile::readAt(std::uint64_t offset, std::span<std::byte> out) const
+{
+    if (m_source) {
+        m_source->read(offset, out);
+        return;
+    }
+    std::copy_n(m_file.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+}
+
+std::span<const std::byte> CompoundFile::sector(std::uint32_t index,
+                                                std::vector<std::byte> &scratch) const
+{
+    const std::uint64_t begin = sectorOffset(index);
+    if (begin >= m_fileSize)
         return {};
-    return m_file.subspan(begin, std::min(m_sectorSize, m_file.size() - begin));
+    const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(m_sectorSize, m_fileSize - begin));
+    if (!m_source)
+        return m_file.subspan(static_cast<std::size_t>(begin), length);
+    scratch.resize(length);
+    m_source->read(begin, scratch);
+    return scratch;
 }
 
 std::vector<std::uint32_t> CompoundFile::followChain(const std::vector<std::uint32_t> &table,
                                                      std::uint32_t start, std::uint32_t bound,
-                                                     std::size_t limit, std::string_view what) const
+                                                     std::uint64_t limit,
+                                                     std::string_view what) const
 {
     std::vector<std::uint32_t> chain;
     std::vector<bool> seen(bound, false);
@@ -141,12 +165,12 @@ std::vector<std::uint32_t> CompoundFile::followChain(const std::vector<std::uint
         if (s >= kMaxRegular)
             break;
         if (s >= end)
-            corrupt("the chain of " + std::string(what) + " reaches sector " + num(s) + " after "
-                    + num(chain.size()) + " sectors, but there are only " + num(end)
-                    + " (the file may be truncated)");
+            corrupt("цепочка " + std::string(what) + " ведёт к сектору " + num(s) + " после "
+                    + num(chain.size()) + " секторов, а их всего " + num(end)
+                    + " (возможно, файл обрезан)");
         if (seen[s])
-            corrupt("the chain of " + std::string(what) + " loops back to sector " + num(s)
-                    + " after " + num(chain.size()) + " sectors");
+            corrupt("цепочка " + std::string(what) + " возвращается к сектору " + num(s) + " после "
+                    + num(chain.size()) + " секторов");
         seen[s] = true;
         chain.push_back(s);
     }
@@ -158,8 +182,9 @@ std::vector<std::uint32_t> CompoundFile::readTable(const std::vector<std::uint32
     const std::size_t perSector = m_sectorSize / 4;
     std::vector<std::uint32_t> table;
     table.reserve(sectors.size() * perSector);
+    std::vector<std::byte> scratch;
     for (std::uint32_t s : sectors) {
-        const auto data = sector(s);
+        const auto data = sector(s, scratch);
         for (std::size_t i = 0; i < perSector; ++i)
             table.push_back(entryOf(data, i, kFree));
     }
@@ -172,36 +197,38 @@ void CompoundFile::readFat(std::uint32_t fatCount, std::uint32_t firstDifat)
 {
     const std::size_t perSector = m_sectorSize / 4;
     // A FAT larger than the file's sectors need describes nothing: never read more of it.
-    const std::size_t wanted = std::min<std::size_t>(fatCount, ceilDiv(m_sectorCount, perSector));
+    const auto wanted = static_cast<std::size_t>(
+            std::min<std::uint64_t>(fatCount, ceilDiv(m_sectorCount, perSector)));
     std::vector<std::uint32_t> fatSectors;
     auto take = [&](std::uint32_t s, const std::string &where) {
         if (s >= kMaxRegular)
             return;
         if (s >= m_sectorCount)
-            corrupt("FAT sector " + num(s) + " listed in " + where + " lies past the file's "
-                    + num(m_sectorCount) + " sectors (the file may be truncated)");
+            corrupt("сектор FAT " + num(s) + ", указанный в " + where + ", лежит за концом файла ("
+                    + num(m_sectorCount) + " секторов; возможно, файл обрезан)");
         fatSectors.push_back(s);
     };
     for (std::size_t i = 0; i < kHeaderSlots && fatSectors.size() < wanted; ++i)
-        take(loadU32(m_file.data() + 76 + 4 * i), "the header");
+        take(m_difatSlots[i], "заголовке");
 
     std::vector<bool> seen(m_sectorCount, false);
     std::uint32_t d = firstDifat;
+    std::vector<std::byte> scratch;
     for (std::uint32_t n = 0; fatSectors.size() < wanted && d < kMaxRegular; ++n) {
         if (d >= m_sectorCount)
-            corrupt("DIFAT sector " + num(d) + " lies past the file's " + num(m_sectorCount)
-                    + " sectors (the file may be truncated)");
+            corrupt("сектор DIFAT " + num(d) + " лежит за концом файла (" + num(m_sectorCount)
+                    + " секторов; возможно, файл обрезан)");
         if (seen[d])
-            corrupt("the DIFAT chain loops back to sector " + num(d) + " after " + num(n)
-                    + " sectors");
+            corrupt("цепочка DIFAT возвращается к сектору " + num(d) + " после " + num(n)
+                    + " секторов");
         seen[d] = true;
-        const auto data = sector(d);
+        const auto data = sector(d, scratch);
         for (std::size_t i = 0; i + 1 < perSector && fatSectors.size() < wanted; ++i)
-            take(entryOf(data, i, kFree), "DIFAT sector " + num(d));
+            take(entryOf(data, i, kFree), "секторе DIFAT " + num(d));
         d = entryOf(data, perSector - 1, kEndOfChain);
     }
     if (fatSectors.empty())
-        corrupt("the header lists no FAT sector");
+        corrupt("в заголовке не указан ни один сектор FAT");
     m_fat = readTable(fatSectors);
 }
 
@@ -209,13 +236,15 @@ void CompoundFile::readMiniStream(std::uint32_t firstMiniFat, std::uint32_t root
                                   std::uint64_t rootSize)
 {
     try {
-        const auto miniFatSectors =
-                followChain(m_fat, firstMiniFat, m_sectorCount, m_sectorCount, "the mini FAT");
-        m_miniFat = readTable(miniFatSectors);
         m_miniStreamSectors = followChain(m_fat, rootStart, m_sectorCount,
-                                          ceilDiv(rootSize, m_sectorSize), "the mini stream");
+                                          ceilDiv(rootSize, m_sectorSize), "мини-потока");
         m_miniStreamSize = std::min<std::uint64_t>(
                 rootSize, std::uint64_t {m_miniStreamSectors.size()} * m_sectorSize);
+        // No more of the mini FAT than the mini stream has sectors for.
+        const std::uint64_t miniFatBytes = ceilDiv(m_miniStreamSize, kMiniSector) * 4;
+        const auto miniFatSectors = followChain(m_fat, firstMiniFat, m_sectorCount,
+                                                ceilDiv(miniFatBytes, m_sectorSize), "мини-FAT");
+        m_miniFat = readTable(miniFatSectors);
     } catch (const FormatError &e) {
         m_miniError = e.what();
         m_miniFat.clear();
@@ -226,43 +255,67 @@ void CompoundFile::readMiniStream(std::uint32_t firstMiniFat, std::uint32_t root
 
 CompoundFile CompoundFile::parse(std::span<const std::byte> file)
 {
-    if (file.size() < kSignature.size()
-        || !std::equal(kSignature.begin(), kSignature.end(), file.begin(),
+    CompoundFile cf = parseHeader(file.first(std::min<std::size_t>(file.size(), 512)), file.size());
+    cf.m_file = file;
+    cf.readFat(cf.m_fatCount, cf.m_firstDifat);
+    cf.readDirectory(cf.m_firstDirectory, cf.m_firstMiniFat);
+    return cf;
+}
+
+CompoundFile CompoundFile::parse(const ByteSource &file)
+{
+    std::vector<std::byte> header(
+            static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), 512)));
+    file.read(0, header);
+    CompoundFile cf = parseHeader(header, file.size());
+    cf.m_source = &file;
+    cf.readFat(cf.m_fatCount, cf.m_firstDifat);
+    cf.readDirectory(cf.m_firstDirectory, cf.m_firstMiniFat);
+    return cf;
+}
+
+CompoundFile CompoundFile::parseHeader(std::span<const std::byte> header, std::uint64_t fileSize)
+{
+    if (header.size() < kSignature.size()
+        || !std::equal(kSignature.begin(), kSignature.end(), header.begin(),
                        [](unsigned char a, std::byte b) { return std::byte(a) == b; }))
         throw FormatError(ErrorKind::NotAWorkbook,
-                          "Not a workbook: the file is not a compound document "
-                          "(it does not start with the compound-document signature)");
-    if (file.size() < 512)
-        corrupt("the header is cut short: the file has " + num(file.size())
-                + " bytes, the header needs 512");
+                          "это не составной документ (нет его подписи в начале файла)");
+    if (fileSize < 512)
+        corrupt("заголовок обрезан: в файле " + num(fileSize) + " байт, заголовку нужно 512");
 
     CompoundFile cf;
-    cf.m_file = file;
-    const std::uint16_t sectorShift = loadU16(file.data() + 30);
+    cf.m_fileSize = fileSize;
+    const std::uint16_t sectorShift = loadU16(header.data() + 30);
     if (sectorShift != 9 && sectorShift != 12)
-        corrupt("unsupported sector size 2^" + num(sectorShift) + " in the header (offset 30)");
-    const std::uint16_t miniShift = loadU16(file.data() + 32);
+        corrupt("неподдерживаемый размер сектора 2^" + num(sectorShift)
+                + " в заголовке (смещение 30)");
+    const std::uint16_t miniShift = loadU16(header.data() + 32);
     if (miniShift != 6)
-        corrupt("unsupported mini sector size 2^" + num(miniShift) + " in the header (offset 32)");
+        corrupt("неподдерживаемый размер мини-сектора 2^" + num(miniShift)
+                + " в заголовке (смещение 32)");
     cf.m_sectorSize = std::size_t {1} << sectorShift;
     cf.m_headerSize = cf.m_sectorSize; // the header occupies the whole first sector
-    if (file.size() < cf.m_headerSize)
-        corrupt("the header sector is cut short: the file has " + num(file.size())
-                + " bytes, the header sector needs " + num(cf.m_headerSize));
+    if (fileSize < cf.m_headerSize)
+        corrupt("сектор заголовка обрезан: в файле " + num(fileSize) + " байт, сектору нужно "
+                + num(cf.m_headerSize));
     // Sector numbers at or above the markers cannot be addressed, whatever the file size.
     cf.m_sectorCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            ceilDiv(file.size() - cf.m_headerSize, cf.m_sectorSize), kMaxRegular));
-    cf.m_miniCutoff = loadU32(file.data() + 56);
-
-    cf.readFat(loadU32(file.data() + 44), loadU32(file.data() + 68));
-    cf.readDirectory(loadU32(file.data() + 48), loadU32(file.data() + 60));
+            ceilDiv(fileSize - cf.m_headerSize, cf.m_sectorSize), kMaxRegular));
+    cf.m_miniCutoff = loadU32(header.data() + 56);
+    cf.m_fatCount = loadU32(header.data() + 44);
+    cf.m_firstDifat = loadU32(header.data() + 68);
+    cf.m_firstDirectory = loadU32(header.data() + 48);
+    cf.m_firstMiniFat = loadU32(header.data() + 60);
+    for (std::size_t i = 0; i < kHeaderSlots; ++i)
+        cf.m_difatSlots[i] = loadU32(header.data() + 76 + 4 * i);
     return cf;
 }
 
 void CompoundFile::readDirectory(std::uint32_t firstDirectory, std::uint32_t firstMiniFat)
 {
     const auto dirSectors =
-            followChain(m_fat, firstDirectory, m_sectorCount, m_sectorCount, "the directory");
+            followChain(m_fat, firstDirectory, m_sectorCount, m_sectorCount, "каталога");
     struct Raw
     {
         std::u16string name;
@@ -273,61 +326,69 @@ void CompoundFile::readDirectory(std::uint32_t firstDirectory, std::uint32_t fir
         std::uint32_t start = kEndOfChain;
         std::uint64_t size = 0;
     };
-    std::vector<Raw> entries;
+    // Only entries in use are kept: a directory of unused (zeroed) slots, as a padded or
+    // sparse file may have, costs nothing but its count.
+    std::unordered_map<std::uint32_t, Raw> entries;
     const std::size_t perSector = m_sectorSize / kEntrySize;
-    entries.reserve(dirSectors.size() * perSector);
+    const std::uint64_t entryCount = std::uint64_t {dirSectors.size()} * perSector;
+    std::vector<std::byte> scratch;
+    std::uint32_t id = 0;
     for (std::uint32_t s : dirSectors) {
-        const auto data = sector(s);
-        for (std::size_t i = 0; i < perSector; ++i) {
+        const auto data = sector(s, scratch);
+        for (std::size_t i = 0; i < perSector; ++i, ++id) {
             Raw e;
             if ((i + 1) * kEntrySize <= data.size()) {
                 const std::byte *p = data.data() + i * kEntrySize;
+                e.type = static_cast<EntryType>(std::to_integer<std::uint8_t>(p[66]));
+                if (e.type == EntryType::Empty)
+                    continue;
                 const std::size_t length = std::min<std::size_t>(loadU16(p + 64), 64) / 2;
                 for (std::size_t k = 0; k < length; ++k)
                     e.name += static_cast<char16_t>(loadU16(p + 2 * k));
                 while (!e.name.empty() && e.name.back() == 0)
                     e.name.pop_back();
-                e.type = static_cast<EntryType>(std::to_integer<std::uint8_t>(p[66]));
                 e.left = loadU32(p + 68);
                 e.right = loadU32(p + 72);
                 e.child = loadU32(p + 76);
                 e.start = loadU32(p + 116);
                 // Version-3 files may leave garbage in the size's high half.
                 e.size = m_sectorSize == 512 ? loadU32(p + 120) : loadU64(p + 120);
+                entries.emplace(id, std::move(e));
             }
-            entries.push_back(std::move(e));
         }
     }
-    if (entries.empty() || entries[0].type != EntryType::Root)
-        corrupt("the directory has no root entry (sector " + num(firstDirectory) + ")");
+    const auto root = entries.find(0);
+    if (root == entries.end() || root->second.type != EntryType::Root)
+        corrupt("в каталоге нет корневой записи (сектор " + num(firstDirectory) + ")");
 
-    readMiniStream(firstMiniFat, entries[0].start, entries[0].size);
+    readMiniStream(firstMiniFat, root->second.start, root->second.size);
 
     // In-order walk of the root's children; a visited set stops loops.
-    std::vector<bool> seen(entries.size(), false);
+    std::vector<bool> seen(static_cast<std::size_t>(entryCount), false);
     std::vector<std::uint32_t> pending;
-    auto descend = [&](std::uint32_t from, std::uint32_t id) {
-        while (id != kNoEntry) {
-            if (id >= entries.size())
-                corrupt("directory entry " + num(from) + " points to entry " + num(id)
-                        + ", but there are only " + num(entries.size()));
-            if (seen[id])
-                corrupt("the directory tree loops back to entry " + num(id) + " (from entry "
+    auto descend = [&](std::uint32_t from, std::uint32_t next) {
+        while (next != kNoEntry) {
+            if (next >= entryCount)
+                corrupt("запись каталога " + num(from) + " ссылается на запись " + num(next)
+                        + ", а их всего " + num(entryCount));
+            if (seen[next])
+                corrupt("дерево каталога возвращается к записи " + num(next) + " (из записи "
                         + num(from) + ")");
-            seen[id] = true;
-            if (entries[id].type == EntryType::Empty)
+            seen[next] = true;
+            const auto found = entries.find(next);
+            if (found == entries.end())
                 return; // an unused slot: its links mean nothing
-            pending.push_back(id);
-            from = id;
-            id = entries[id].left;
+            pending.push_back(next);
+            from = next;
+            next = found->second.left;
         }
     };
     seen[0] = true;
-    descend(0, entries[0].child);
+    descend(0, root->second.child);
     while (!pending.empty()) {
-        const std::uint32_t id = pending.back();
+        const std::uint32_t current = pending.back();
         pending.pop_back();
-        const Raw &e = entries[id];
+        const Raw &e = entries.at(current);
         if (e.type == EntryType::Stream) {
             // The key comes from the UTF-8 name, so that every listed name finds its stream
             // even when the stored name is not valid UTF-16.
@@ -335,49 +396,76 @@ void CompoundFile::readDirectory(std::uint32_t firstDirectory, std::uint32_t fir
             std::u16string key = upperCase(fromUtf8(name));
             m_streams.push_back({std::move(name), std::move(key), e.start, e.size});
         }
-        descend(id, e.right);
+        descend(current, e.right);
     }
 }
 
-std::vector<std::byte> CompoundFile::readRegular(const Stream &stream) const
+ByteBuffer CompoundFile::readRegular(const Stream &stream) const
 {
     const auto chain =
             followChain(m_fat, stream.start, m_sectorCount, ceilDiv(stream.size, m_sectorSize),
-                        "stream \"" + stream.name + "\"");
-    std::vector<std::byte> out;
-    out.reserve(std::min<std::uint64_t>(stream.size, chain.size() * m_sectorSize));
-    for (std::uint32_t s : chain) {
-        const auto data = sector(s);
-        const std::size_t take = std::min<std::uint64_t>(data.size(), stream.size - out.size());
-        out.insert(out.end(), data.begin(), data.begin() + take);
+                        "потока \"" + stream.name + "\"");
+    // No more than the size field says, the chain holds and the file holds: every sector of
+    // the chain lies in the file, only the file's last one may be cut short.
+    std::uint64_t held = 0;
+    for (std::uint32_t s : chain)
+        held += std::min<std::uint64_t>(m_sectorSize, m_fileSize - sectorOffset(s));
+    ByteBuffer out(static_cast<std::size_t>(std::min(stream.size, held)));
+    std::size_t filled = 0;
+    // Sectors that follow one another in the file are read at once.
+    for (std::size_t i = 0; i < chain.size() && filled < out.size();) {
+        std::size_t run = 1;
+        while (i + run < chain.size() && chain[i + run] == chain[i] + run)
+            ++run;
+        const std::uint64_t begin = sectorOffset(chain[i]);
+        const std::uint64_t available =
+                std::min<std::uint64_t>(std::uint64_t {run} * m_sectorSize, m_fileSize - begin);
+        const auto take =
+                static_cast<std::size_t>(std::min<std::uint64_t>(available, out.size() - filled));
+        readAt(begin, out.span().subspan(filled, take));
+        filled += take;
+        i += run;
     }
     return out;
 }
 
-std::vector<std::byte> CompoundFile::readMini(const Stream &stream) const
+ByteBuffer CompoundFile::readMini(const Stream &stream) const
 {
     if (m_miniError && stream.size > 0)
         throw FormatError(ErrorKind::Corrupt, *m_miniError);
-    const auto miniSectors = static_cast<std::uint32_t>(ceilDiv(m_miniStreamSize, kMiniSector));
+    const auto miniSectors = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(ceilDiv(m_miniStreamSize, kMiniSector), kMaxRegular));
     const auto chain =
             followChain(m_miniFat, stream.start, miniSectors, ceilDiv(stream.size, kMiniSector),
-                        "stream \"" + stream.name + "\" in the mini stream");
-    std::vector<std::byte> out;
-    out.reserve(std::min<std::uint64_t>(stream.size, chain.size() * kMiniSector));
+                        "потока \"" + stream.name + "\" в мини-потоке");
+    // What each mini sector holds: all of it but where the file ends inside the mini stream.
+    std::uint64_t held = 0;
+    std::vector<std::pair<std::uint64_t, std::size_t>> pieces; // file offset, length
+    pieces.reserve(chain.size());
     for (std::uint32_t m : chain) {
-        const std::size_t at = std::size_t {m} * kMiniSector;
-        const auto data = sector(m_miniStreamSectors[at / m_sectorSize]);
-        const std::size_t within = at % m_sectorSize;
-        if (within >= data.size())
+        const std::uint64_t at = std::uint64_t {m} * kMiniSector;
+        const std::uint64_t begin =
+                sectorOffset(m_miniStreamSectors[static_cast<std::size_t>(at / m_sectorSize)])
+                + at % m_sectorSize;
+        if (begin >= m_fileSize)
             break; // the file ends inside the mini stream
-        const std::size_t take = std::min<std::uint64_t>(
-                {kMiniSector, data.size() - within, stream.size - out.size()});
-        out.insert(out.end(), data.begin() + within, data.begin() + within + take);
+        const auto length = static_cast<std::size_t>(
+                std::min<std::uint64_t>({kMiniSector, m_fileSize - begin, stream.size - held}));
+        pieces.emplace_back(begin, length);
+        held += length;
+        if (held >= stream.size)
+            break;
+    }
+    ByteBuffer out(static_cast<std::size_t>(held));
+    std::size_t filled = 0;
+    for (const auto &[begin, length] : pieces) {
+        readAt(begin, out.span().subspan(filled, length));
+        filled += length;
     }
     return out;
 }
 
-std::optional<std::vector<std::byte>> CompoundFile::readStream(std::string_view name) const
+std::optional<ByteBuffer> CompoundFile::readStreamBuffer(std::string_view name) const
 {
     const std::u16string key = upperCase(fromUtf8(name));
     for (const Stream &s : m_streams) {
@@ -387,8 +475,19 @@ std::optional<std::vector<std::byte>> CompoundFile::readStream(std::string_view 
     return std::nullopt;
 }
 
+std::optional<std::vector<std::byte>> CompoundFile::readStream(std::string_view name) const
+{
+    auto buffer = readStreamBuffer(name);
+    if (!buffer)
+        return std::nullopt;
+    const auto bytes = buffer->view();
+    return std::vector<std::byte>(bytes.begin(), bytes.end());
+}
+
 std::optional<std::span<const std::byte>> CompoundFile::streamInPlace(std::string_view name) const
 {
+    if (m_source)
+        return std::nullopt;
     const std::u16string key = upperCase(fromUtf8(name));
     for (const Stream &s : m_streams) {
         if (s.key != key)
@@ -396,7 +495,7 @@ std::optional<std::span<const std::byte>> CompoundFile::streamInPlace(std::strin
         if (s.size < m_miniCutoff)
             return std::nullopt;
         const auto chain = followChain(m_fat, s.start, m_sectorCount, ceilDiv(s.size, m_sectorSize),
-                                       "stream \"" + s.name + "\"");
+                                       "потока \"" + s.name + "\"");
         for (std::size_t i = 1; i < chain.size(); ++i) {
             if (chain[i] != chain[i - 1] + 1)
                 return std::nullopt;
@@ -404,12 +503,13 @@ std::optional<std::span<const std::byte>> CompoundFile::streamInPlace(std::strin
         if (chain.empty())
             return std::nullopt;
         // As readRegular: no more than the chain holds, and no more than the file holds.
-        const std::size_t begin = m_headerSize + std::size_t {chain.front()} * m_sectorSize;
-        if (begin >= m_file.size())
+        const std::uint64_t begin = sectorOffset(chain.front());
+        if (begin >= m_fileSize)
             return std::nullopt;
-        const std::uint64_t held =
-                std::min<std::uint64_t>(chain.size() * m_sectorSize, m_file.size() - begin);
-        return m_file.subspan(begin, static_cast<std::size_t>(std::min(s.size, held)));
+        const std::uint64_t held = std::min<std::uint64_t>(
+                std::uint64_t {chain.size()} * m_sectorSize, m_fileSize - begin);
+        return m_file.subspan(static_cast<std::size_t>(begin),
+                              static_cast<std::size_t>(std::min(s.size, held)));
     }
     return std::nullopt;
 }

@@ -63,8 +63,8 @@ void ContinuedReader::fail(const std::string &message) const
 void ContinuedReader::need(std::size_t n, std::string_view what) const
 {
     if (m_left < n)
-        fail(std::string(what) + " at offset " + std::to_string(offset()) + " needs "
-             + std::to_string(n) + " bytes, " + std::to_string(m_left) + " left");
+        fail(std::string(what) + " по смещению " + std::to_string(offset()) + " требует "
+             + std::to_string(n) + " байт, а осталось " + std::to_string(m_left));
 }
 
 std::uint8_t ContinuedReader::u8(std::string_view what)
@@ -175,7 +175,7 @@ void ContinuedReader::readChars(std::size_t count, bool wide, std::string *out)
     while (count > 0) {
         if (!first) {
             // The characters go on in the next fragment, which starts with its own width flag.
-            wide = (u8("string continuation flags") & kHighByte) != 0;
+            wide = (u8("флаги продолжения строки") & kHighByte) != 0;
             // Some writers leave a CONTINUE holding only its flag; the next one has its own.
             if (m_pos == 0)
                 continue;
@@ -184,10 +184,10 @@ void ContinuedReader::readChars(std::size_t count, bool wide, std::string *out)
         const std::size_t unit = wide ? 2 : 1;
         std::size_t available = inFragment() / unit;
         if (available == 0) {
-            need(unit, "string characters");
+            need(unit, "символы строки");
             // A UTF-16 character must not straddle fragments; a writer that did so is broken.
-            fail("a string character at offset " + std::to_string(offset())
-                 + " is split across a CONTINUE record");
+            fail("символ строки по смещению " + std::to_string(offset())
+                 + " разорван записью CONTINUE");
         }
         const std::size_t n = std::min(count, available);
         const std::byte *p = m_fragments[m_fragment].data.data() + m_pos;
@@ -197,8 +197,8 @@ void ContinuedReader::readChars(std::size_t count, bool wide, std::string *out)
         m_left -= n * unit;
         count -= n;
         if (count > 0 && inFragment() > 0 && inFragment() < unit)
-            fail("a string character at offset " + std::to_string(offset())
-                 + " is split across a CONTINUE record");
+            fail("символ строки по смещению " + std::to_string(offset())
+                 + " разорван записью CONTINUE");
         settle();
     }
     if (highSurrogate && out)
@@ -210,8 +210,8 @@ void ContinuedReader::readFlags(std::string_view what, bool &wide, std::uint16_t
 {
     const std::uint8_t flags = u8(what);
     wide = (flags & kHighByte) != 0;
-    runs = (flags & kRichSt) ? u16("rich-text run count") : 0;
-    ext = (flags & kExtSt) ? u32("phonetic data size") : 0;
+    runs = (flags & kRichSt) ? u16("число участков оформления") : 0;
+    ext = (flags & kExtSt) ? u32("размер фонетических данных") : 0;
 }
 
 std::string ContinuedReader::unicodeString(std::size_t count)
@@ -219,12 +219,12 @@ std::string ContinuedReader::unicodeString(std::size_t count)
     bool wide = false;
     std::uint16_t runs = 0;
     std::uint32_t ext = 0;
-    readFlags("string flags", wide, runs, ext);
+    readFlags("флаги строки", wide, runs, ext);
     std::string text;
     text.reserve(std::min(count, m_left));
     readChars(count, wide, &text);
-    skip(std::size_t {runs} * 4, "rich-text runs");
-    skip(ext, "phonetic data");
+    skip(std::size_t {runs} * 4, "участки оформления");
+    skip(ext, "фонетические данные");
     return text;
 }
 
@@ -233,10 +233,10 @@ void ContinuedReader::skipUnicodeString(std::size_t count)
     bool wide = false;
     std::uint16_t runs = 0;
     std::uint32_t ext = 0;
-    readFlags("string flags", wide, runs, ext);
+    readFlags("флаги строки", wide, runs, ext);
     readChars(count, wide, nullptr);
-    skip(std::size_t {runs} * 4, "rich-text runs");
-    skip(ext, "phonetic data");
+    skip(std::size_t {runs} * 4, "участки оформления");
+    skip(ext, "фонетические данные");
 }
 
 void ContinuedReader::seek(const Mark &mark)

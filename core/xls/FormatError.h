@@ -18,14 +18,15 @@ enum class ErrorKind {
     NotATable, // the name exists but is not one rectangular area
 };
 
-// The one error type the reader throws. The message is complete and meant for a user.
+// The one error type the reader throws. The message is complete, in Russian, and meant for a
+// user.
 class FormatError : public std::runtime_error
 {
 public:
     FormatError(ErrorKind kind, const std::string &message)
-        : std::runtime_error(message), m_kind(kind)
-    {
-    }
+        : std::runtime_error(message)
+        , m_kind(kind)
+    { }
 
     ErrorKind kind() const { return m_kind; }
 

@@ -121,20 +121,18 @@ bool isRelative(std::span<const std::byte> f, bool area, BiffVersion version)
 Resolution biff8Sheet(std::uint16_t ixti, const WorkbookGlobals &g)
 {
     if (ixti >= g.externSheets.size())
-        return notATable("its reference points to a missing EXTERNSHEET entry "
-                         + std::to_string(ixti));
+        return notATable("ссылается на отсутствующую запись EXTERNSHEET " + std::to_string(ixti));
     const ExternSheetEntry &e = g.externSheets[ixti];
     if (e.supBook >= g.supBookInternal.size() || !g.supBookInternal[e.supBook])
-        return notATable("it refers to another workbook");
+        return notATable("ссылается на другую книгу");
     if (e.firstSheet == kDeletedSheet || e.lastSheet == kDeletedSheet)
-        return notATable("it refers to a deleted sheet");
+        return notATable("ссылается на удалённый лист");
     if (e.firstSheet == kAnySheet || e.lastSheet == kAnySheet)
-        return notATable("it refers to no particular sheet");
+        return notATable("не указывает определённый лист");
     if (e.firstSheet != e.lastSheet)
-        return notATable("it spans several sheets");
+        return notATable("охватывает несколько листов");
     if (e.firstSheet >= g.sheets.size())
-        return notATable("it refers to sheet " + std::to_string(e.firstSheet)
-                         + ", which does not exist");
+        return notATable("ссылается на лист " + std::to_string(e.firstSheet) + ", которого нет");
     return {Target {e.firstSheet, {}}, {}};
 }
 
@@ -143,20 +141,20 @@ Resolution biff5Sheet(std::int16_t index, std::int16_t first, std::int16_t last,
                       const WorkbookGlobals &g)
 {
     if (index >= 0)
-        return notATable("it refers to another workbook");
+        return notATable("ссылается на другую книгу");
     if (first < 0 || last < 0)
-        return notATable("it refers to a deleted sheet");
+        return notATable("ссылается на удалённый лист");
     if (first != last)
-        return notATable("it spans several sheets");
+        return notATable("охватывает несколько листов");
     if (static_cast<std::size_t>(first) >= g.sheets.size())
-        return notATable("it refers to sheet " + std::to_string(first) + ", which does not exist");
+        return notATable("ссылается на лист " + std::to_string(first) + ", которого нет");
     return {Target {first, {}}, {}};
 }
 
 Resolution resolve(std::span<const std::byte> formula, int scopeSheet, const WorkbookGlobals &g)
 {
     if (formula.empty())
-        return notATable("it has no formula");
+        return notATable("у имени нет формулы");
     const bool biff8 = g.version == BiffVersion::Biff8;
     const Ptg ptg = classify(std::to_integer<std::uint8_t>(formula[0]));
     const auto operand = formula.subspan(1);
@@ -179,14 +177,14 @@ Resolution resolve(std::span<const std::byte> formula, int scopeSheet, const Wor
     case Ptg::AreaErr:
     case Ptg::RefErr3d:
     case Ptg::AreaErr3d:
-        return notATable("its reference is invalid (#REF!)");
+        return notATable("ссылка недействительна (#REF!)");
     case Ptg::None:
-        return notATable("its formula is not a single area or cell reference");
+        return notATable("формула не является ссылкой на одну область или ячейку");
     }
     if (operand.size() < size)
-        return notATable("its formula is cut short");
+        return notATable("формула обрезана");
     if (operand.size() > size)
-        return notATable("its formula is not a single area or cell reference");
+        return notATable("формула не является ссылкой на одну область или ячейку");
 
     Target target;
     std::span<const std::byte> coordinates = operand;
@@ -208,10 +206,10 @@ Resolution resolve(std::span<const std::byte> formula, int scopeSheet, const Wor
         // A plain reference lies on the name's own sheet; a workbook-level one on the first.
         target.sheet = scopeSheet >= 0 ? scopeSheet : 0;
         if (g.sheets.empty())
-            return notATable("the workbook has no sheets");
+            return notATable("в книге нет листов");
     }
     if (isRelative(coordinates, area, g.version))
-        return notATable("its reference is relative to the cell that uses it");
+        return notATable("ссылка относительна ячейки, которая её использует");
     target.area = readCoordinates(coordinates, area, g.version);
     return {target, {}};
 }
@@ -224,22 +222,22 @@ std::optional<DefinedName> readDefinedName(std::span<const std::byte> body,
     const auto type = static_cast<std::uint16_t>(RecordType::Name);
     const Fragment whole {body, recordOffset + 4};
     ContinuedReader in(std::span<const Fragment>(&whole, 1), type);
-    const std::uint16_t flags = in.u16("name flags");
+    const std::uint16_t flags = in.u16("флаги имени");
     if (flags & kBuiltIn)
         return std::nullopt;
-    in.skip(1, "keyboard shortcut");
-    const std::uint8_t nameLength = in.u8("name length");
-    const std::uint16_t formulaLength = in.u16("formula length");
-    in.skip(2, "external sheet index");
-    const std::uint16_t scope = in.u16("name scope");
-    in.skip(4, "text lengths");
+    in.skip(1, "сочетание клавиш");
+    const std::uint8_t nameLength = in.u8("длина имени");
+    const std::uint16_t formulaLength = in.u16("длина формулы");
+    in.skip(2, "индекс внешнего листа");
+    const std::uint16_t scope = in.u16("область имени");
+    in.skip(4, "длины текстов");
 
     DefinedName name;
     if (globals.version == BiffVersion::Biff8) {
         name.name = in.unicodeString(nameLength);
     } else {
         const std::size_t start = body.size() - in.remaining();
-        in.skip(nameLength, "name text");
+        in.skip(nameLength, "текст имени");
         const auto bytes = body.subspan(start, nameLength);
         name.name = decodeCodePage(globals.codePage,
                                    {reinterpret_cast<const char *>(bytes.data()), bytes.size()});
@@ -250,13 +248,13 @@ std::optional<DefinedName> readDefinedName(std::span<const std::byte> body,
     const std::size_t formulaStart = body.size() - in.remaining();
     const std::size_t available = in.remaining();
     auto formula = body.subspan(formulaStart, std::min<std::size_t>(formulaLength, available));
-    Resolution resolution = formulaLength > available ? notATable("its formula is cut short")
+    Resolution resolution = formulaLength > available ? notATable("формула обрезана")
                                                       : resolve(formula, name.scopeSheet, globals);
     if (resolution.first) {
         name.sheet = resolution.first->sheet;
         name.area = resolution.first->area;
     } else {
-        name.error = "The name \"" + name.name + "\" is not a table: " + resolution.second;
+        name.error = "Имя \"" + name.name + "\" не является таблицей: " + resolution.second;
     }
     return name;
 }

@@ -14,18 +14,18 @@ SharedStrings::SharedStrings(std::vector<Fragment> fragments)
     : m_fragments(std::move(fragments))
 {
     ContinuedReader in(m_fragments, kSstType);
-    in.skip(8, "string counts");
+    in.skip(8, "счётчики строк");
     // The declared counts are only a hint: strings are read until the data ends, and nothing
     // is sized from them.
     while (in.remaining() >= 3) {
-        const std::uint16_t count = in.u16("string length");
-        const std::uint8_t flags = in.u8("string flags");
-        const std::uint16_t runs = (flags & 0x08) ? in.u16("rich-text run count") : 0;
-        const std::uint32_t ext = (flags & 0x04) ? in.u32("phonetic data size") : 0;
+        const std::uint16_t count = in.u16("длина строки");
+        const std::uint8_t flags = in.u8("флаги строки");
+        const std::uint16_t runs = (flags & 0x08) ? in.u16("число участков оформления") : 0;
+        const std::uint32_t ext = (flags & 0x04) ? in.u32("размер фонетических данных") : 0;
         Entry entry {in.mark(), count, (flags & 0x01) != 0};
         in.readChars(count, entry.wide, nullptr);
-        in.skip(std::size_t {runs} * 4, "rich-text runs");
-        in.skip(ext, "phonetic data");
+        in.skip(std::size_t {runs} * 4, "участки оформления");
+        in.skip(ext, "фонетические данные");
         m_entries.push_back(entry);
     }
 }
@@ -33,9 +33,9 @@ SharedStrings::SharedStrings(std::vector<Fragment> fragments)
 void SharedStrings::outOfRange(std::uint32_t index, std::uint16_t recordType,
                                std::size_t recordOffset) const
 {
-    throw FormatError(ErrorKind::Corrupt, recordPlace(recordType, recordOffset) + "shared string "
+    throw FormatError(ErrorKind::Corrupt, recordPlace(recordType, recordOffset) + "общей строки "
                                                   + std::to_string(index)
-                                                  + " does not exist (the table holds "
+                                                  + " нет (в таблице строк их "
                                                   + std::to_string(m_entries.size()) + ")");
 }
 
@@ -49,8 +49,8 @@ std::string SharedStrings::text(std::uint32_t index, std::uint16_t recordType,
 std::string SharedStrings::text(std::uint32_t index) const
 {
     if (index >= m_entries.size())
-        throw FormatError(ErrorKind::Corrupt, "shared string " + std::to_string(index)
-                                                      + " does not exist (the table holds "
+        throw FormatError(ErrorKind::Corrupt, "общей строки " + std::to_string(index)
+                                                      + " нет (в таблице строк их "
                                                       + std::to_string(m_entries.size()) + ")");
     return decode(index);
 }

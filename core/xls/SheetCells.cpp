@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <unordered_map>
 
 namespace zort::xls {
 
@@ -32,7 +33,8 @@ std::string bytesText(std::uint16_t codePage, std::span<const std::byte> bytes)
     return decodeCodePage(codePage, {reinterpret_cast<const char *>(bytes.data()), bytes.size()});
 }
 
-// Collects the cells of one area while walking a sheet's records.
+// Collects the cells of one area while walking a sheet's records. Only cells that hold
+// something are kept; they usually come in row and column order and are simply appended.
 class AreaCollector
 {
 public:
@@ -46,6 +48,7 @@ public:
     {
         const std::uint16_t lastColumn = std::min(area.lastColumn, kMaxColumn);
         m_width = area.firstColumn > lastColumn ? 1 : lastColumn - area.firstColumn + 1;
+        m_texts.emplace_back(); // text 0: the empty text
     }
 
     void read(std::size_t offset, const std::string &sheetName);
@@ -54,11 +57,19 @@ public:
 private:
     void handle(const Record &r, RecordReader &reader);
     void cellRecord(const Record &r, RecordReader &reader);
-    // Notes a used cell; returns the slot for it when it lies inside the area.
-    Cell *use(std::uint32_t row, std::uint16_t column);
-    void numberCell(Cell *cell, double value, std::uint16_t xf) const;
+    // Notes a used cell; returns whether it lies inside the area.
+    bool use(std::uint32_t row, std::uint16_t column);
+    // Keeps the cell at (row, column), which use() found inside the area, replacing what an
+    // earlier record put there.
+    void put(std::uint32_t row, std::uint16_t column, CellType type, double number,
+             std::uint32_t text = 0);
+    // An empty cell: it only takes away what an earlier record put at the same place.
+    void clear(std::uint32_t row, std::uint16_t column);
+    void numberCell(std::uint32_t row, std::uint16_t column, double value, std::uint16_t xf);
+    std::uint32_t ownText(std::string text);
+    std::uint32_t sharedText(std::uint32_t index, const Record &r);
     std::string labelText(const Record &r, RecordReader &reader, std::size_t skip);
-    void ensureRows(std::size_t count);
+    void checkRows(std::size_t count) const;
 
     std::span<const std::byte> m_stream;
     const WorkbookGlobals &m_globals;
@@ -66,13 +77,16 @@ private:
     std::size_t m_limit;
     bool m_decodeSharedStrings;
     std::size_t m_width = 1;
-    std::vector<std::vector<Cell>> m_rows;
+    std::vector<TableCell> m_cells;
+    std::vector<std::string> m_texts;
+    // Shared strings already decoded into m_texts: a string many cells use is decoded once.
+    std::unordered_map<std::uint32_t, std::uint32_t> m_decoded;
+    bool m_unordered = false; // a cell came before one already kept
     bool m_used = false;
     std::uint32_t m_lastRow = 0;
     std::uint16_t m_lastColumn = 0;
     // The cell of a FORMULA whose text result comes in the next STRING record.
-    std::uint32_t m_pendingRow = 0;
-    std::uint16_t m_pendingColumn = 0;
+    std::size_t m_pendingCell = 0;
     bool m_pending = false;
 };
 
@@ -82,8 +96,8 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
     Record r;
     if (offset >= m_stream.size() || !reader.next(r) || !r.is(RecordType::Bof))
         throw FormatError(ErrorKind::Corrupt,
-                          "The sheet \"" + sheetName + "\" should start at offset "
-                                  + std::to_string(offset) + ", but no BOF record is there");
+                          "лист \"" + sheetName + "\" должен начинаться на смещении "
+                                  + std::to_string(offset) + ", но записи BOF там нет");
     // Embedded charts bring BOF..EOF substreams of their own; only the outer level has cells.
     int depth = 1;
     while (depth > 0 && reader.next(r)) {
@@ -96,36 +110,30 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
                 handle(r, reader);
             } catch (const FormatError &e) {
                 const std::string_view message = e.what();
-                if (e.kind() != ErrorKind::Corrupt || message.starts_with("record ")
-                    || message.starts_with("The "))
+                if (e.kind() != ErrorKind::Corrupt || message.starts_with("запись ")
+                    || message.starts_with("область "))
                     throw;
                 throw FormatError(ErrorKind::Corrupt, recordPlace(r.type, r.offset) + e.what());
             }
         }
     }
     if (depth > 0)
-        throw FormatError(ErrorKind::Corrupt, "Truncated workbook stream: the sheet \"" + sheetName
-                                                      + "\" ends at offset "
-                                                      + std::to_string(reader.position())
-                                                      + " without its EOF record");
-}
-
-void AreaCollector::ensureRows(std::size_t count)
-{
-    if (count <= m_rows.size())
-        return;
-    if (count > m_limit / m_width)
         throw FormatError(ErrorKind::Corrupt,
-                          "The area " + areaToA1(m_area) + " would hold "
-                                  + std::to_string(count * m_width)
-                                  + " cells, far more than this workbook's size can explain");
-    const std::size_t first = m_rows.size();
-    m_rows.resize(count);
-    for (std::size_t i = first; i < count; ++i)
-        m_rows[i].resize(m_width);
+                          "поток книги обрезан: лист \"" + sheetName + "\" кончается на смещении "
+                                  + std::to_string(reader.position()) + " без записи EOF");
 }
 
-Cell *AreaCollector::use(std::uint32_t row, std::uint16_t column)
+void AreaCollector::checkRows(std::size_t count) const
+{
+    if (count > m_limit / m_width)
+        throw FormatError(
+                ErrorKind::Corrupt,
+                "область " + areaToA1(m_area) + " заняла бы "
+                        + std::to_string(std::uint64_t {count} * m_width)
+                        + " ячеек, намного больше, чем может быть в книге такого размера");
+}
+
+bool AreaCollector::use(std::uint32_t row, std::uint16_t column)
 {
     if (!m_used) {
         m_used = true;
@@ -137,39 +145,90 @@ Cell *AreaCollector::use(std::uint32_t row, std::uint16_t column)
     }
     if (row < m_area.firstRow || row > m_area.lastRow || column < m_area.firstColumn
         || column > m_area.lastColumn || column > kMaxColumn)
-        return nullptr;
-    const std::size_t index = row - m_area.firstRow;
-    ensureRows(index + 1);
-    return &m_rows[index][column - m_area.firstColumn];
+        return false;
+    checkRows(std::size_t {row - m_area.firstRow} + 1);
+    return true;
 }
 
-void AreaCollector::numberCell(Cell *cell, double value, std::uint16_t xf) const
+void AreaCollector::put(std::uint32_t row, std::uint16_t column, CellType type, double number,
+                        std::uint32_t text)
 {
-    cell->type = m_globals.formats.isDate(xf) ? CellType::Date : CellType::Number;
-    cell->number = value;
-    cell->text.clear();
+    const TableCell cell {number, text, static_cast<std::uint8_t>(column - m_area.firstColumn),
+                          type, static_cast<std::uint16_t>(row - m_area.firstRow)};
+    if (!m_cells.empty()) {
+        const TableCell &last = m_cells.back();
+        if (last.row == cell.row && last.column == cell.column) {
+            m_cells.back() = cell;
+            return;
+        }
+        if (last.row > cell.row || (last.row == cell.row && last.column > cell.column))
+            m_unordered = true;
+    }
+    m_cells.push_back(cell);
+}
+
+void AreaCollector::clear(std::uint32_t row, std::uint16_t column)
+{
+    if (m_cells.empty())
+        return;
+    const TableCell &last = m_cells.back();
+    const auto r = static_cast<std::uint16_t>(row - m_area.firstRow);
+    const auto c = static_cast<std::uint8_t>(column - m_area.firstColumn);
+    if (!m_unordered && last.row == r && last.column == c)
+        m_cells.pop_back(); // in order, a cell's records follow one another
+    else if (m_unordered || last.row > r || (last.row == r && last.column > c))
+        put(row, column, CellType::Empty, 0); // sorted out, and dropped, at the end
+}
+
+void AreaCollector::numberCell(std::uint32_t row, std::uint16_t column, double value,
+                               std::uint16_t xf)
+{
+    put(row, column, m_globals.formats.isDate(xf) ? CellType::Date : CellType::Number, value);
+}
+
+std::uint32_t AreaCollector::ownText(std::string text)
+{
+    if (text.empty())
+        return 0;
+    if (m_texts.size() >= Table::kSharedText)
+        throw FormatError(ErrorKind::Corrupt, "слишком много текстов в одной области");
+    m_texts.push_back(std::move(text));
+    return static_cast<std::uint32_t>(m_texts.size() - 1);
+}
+
+std::uint32_t AreaCollector::sharedText(std::uint32_t index, const Record &r)
+{
+    m_globals.strings.requireIndex(index, r.type, r.offset);
+    if (!m_decodeSharedStrings)
+        return Table::kSharedText | index;
+    const auto found = m_decoded.find(index);
+    if (found != m_decoded.end())
+        return found->second;
+    const std::uint32_t text = ownText(m_globals.strings.text(index, r.type, r.offset));
+    m_decoded.emplace(index, text);
+    return text;
 }
 
 std::string AreaCollector::labelText(const Record &r, RecordReader &reader, std::size_t skip)
 {
     if (m_globals.version == BiffVersion::Biff5) {
         ByteReader in(r.data, r.dataOffset());
-        in.skip(skip, "cell position");
-        const std::uint16_t length = in.u16("text length");
-        return bytesText(m_globals.codePage, in.bytes(length, "text"));
+        in.skip(skip, "положение ячейки");
+        const std::uint16_t length = in.u16("длина текста");
+        return bytesText(m_globals.codePage, in.bytes(length, "текст"));
     }
     // A long BIFF8 text may go on in CONTINUE records.
     if (reader.peekType() == static_cast<std::uint16_t>(RecordType::Continue)) {
         const auto fragments = readContinued(reader, r);
         ContinuedReader in(fragments, r.type);
-        in.skip(skip, "cell position");
-        const std::uint16_t length = in.u16("text length");
+        in.skip(skip, "положение ячейки");
+        const std::uint16_t length = in.u16("длина текста");
         return in.unicodeString(length);
     }
     const Fragment whole {r.data, r.dataOffset()};
     ContinuedReader in(std::span<const Fragment>(&whole, 1), r.type);
-    in.skip(skip, "cell position");
-    const std::uint16_t length = in.u16("text length");
+    in.skip(skip, "положение ячейки");
+    const std::uint16_t length = in.u16("длина текста");
     return in.unicodeString(length);
 }
 
@@ -180,11 +239,8 @@ void AreaCollector::handle(const Record &r, RecordReader &reader)
         if (!m_pending)
             return; // a STRING after no text-result FORMULA carries nothing of ours
         m_pending = false;
-        const std::uint32_t row = m_pendingRow;
-        const std::uint16_t column = m_pendingColumn;
-        Cell &cell = m_rows[row - m_area.firstRow][column - m_area.firstColumn];
-        cell.type = CellType::Text;
-        cell.text = labelText(r, reader, 0);
+        const std::uint32_t text = ownText(labelText(r, reader, 0));
+        m_cells[m_pendingCell].text = text;
         return;
     }
     case RecordType::ShrFmla:
@@ -217,98 +273,88 @@ void AreaCollector::cellRecord(const Record &r, RecordReader &reader)
     }
     m_pending = false;
     ByteReader in(r.data, r.dataOffset());
-    const std::uint16_t row = in.u16("cell row");
-    const std::uint16_t column = in.u16("cell column");
+    const std::uint16_t row = in.u16("строка ячейки");
+    const std::uint16_t column = in.u16("столбец ячейки");
 
     if (type == RecordType::MulRk || type == RecordType::MulBlank) {
         const std::size_t itemSize = type == RecordType::MulRk ? 6 : 2;
         if (r.data.size() < 6 || (r.data.size() - 6) % itemSize != 0)
             throw FormatError(ErrorKind::Corrupt,
-                              "a row of cells has a size of " + std::to_string(r.data.size())
-                                      + " bytes, which fits no whole number of cells");
+                              "ряд ячеек размером " + std::to_string(r.data.size())
+                                      + " байт не делится на целое число ячеек");
         const std::size_t count = (r.data.size() - 6) / itemSize;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t xf = in.u16("cell format");
-            const std::uint32_t rk = type == RecordType::MulRk ? in.u32("RK number") : 0;
+            const std::uint16_t xf = in.u16("формат ячейки");
+            const std::uint32_t rk = type == RecordType::MulRk ? in.u32("число RK") : 0;
             const std::size_t c = std::size_t {column} + i;
             if (c > kMaxColumn)
                 break;
-            Cell *cell = use(row, static_cast<std::uint16_t>(c));
-            if (cell && type == RecordType::MulRk)
-                numberCell(cell, rkNumber(rk), xf);
-            else if (cell)
-                *cell = Cell {};
+            if (!use(row, static_cast<std::uint16_t>(c)))
+                continue;
+            if (type == RecordType::MulRk)
+                numberCell(row, static_cast<std::uint16_t>(c), rkNumber(rk), xf);
+            else
+                clear(row, static_cast<std::uint16_t>(c));
         }
         return;
     }
 
-    const std::uint16_t xf = in.u16("cell format");
+    const std::uint16_t xf = in.u16("формат ячейки");
     if (column > kMaxColumn)
         return; // past column IV: no sheet of this format has it
-    Cell *cell = use(row, column);
-    if (!cell)
+    if (!use(row, column))
         return;
     switch (type) {
     case RecordType::Number:
-        numberCell(cell, in.f64("number"), xf);
+        numberCell(row, column, in.f64("число"), xf);
         break;
     case RecordType::Rk:
-        numberCell(cell, rkNumber(in.u32("RK number")), xf);
+        numberCell(row, column, rkNumber(in.u32("число RK")), xf);
         break;
     case RecordType::Label:
     case RecordType::RString:
-        *cell = Cell {CellType::Text, 0, labelText(r, reader, 6)};
+        put(row, column, CellType::Text, 0, ownText(labelText(r, reader, 6)));
         break;
     case RecordType::LabelSst:
         if (m_globals.version != BiffVersion::Biff8)
-            throw FormatError(ErrorKind::Corrupt, "a shared-string cell in a BIFF5 sheet");
-        {
-            const std::uint32_t index = in.u32("shared string index");
-            if (m_decodeSharedStrings) {
-                *cell = Cell {CellType::Text, 0, m_globals.strings.text(index, r.type, r.offset)};
-            } else {
-                m_globals.strings.requireIndex(index, r.type, r.offset);
-                *cell = Cell {CellType::Text, 0, {}, index + 1};
-            }
-            break;
-        }
+            throw FormatError(ErrorKind::Corrupt, "ячейка с общей строкой на листе BIFF5");
+        put(row, column, CellType::Text, 0, sharedText(in.u32("номер общей строки"), r));
+        break;
     case RecordType::BoolErr: {
-        const std::uint8_t value = in.u8("cell value");
-        const bool isError = in.u8("cell value kind") != 0;
-        *cell = Cell {isError ? CellType::Error : CellType::Boolean,
-                      isError ? double(value) : double(value != 0),
-                      {}};
+        const std::uint8_t value = in.u8("значение ячейки");
+        const bool isError = in.u8("вид значения ячейки") != 0;
+        put(row, column, isError ? CellType::Error : CellType::Boolean,
+            isError ? double(value) : double(value != 0));
         break;
     }
     case RecordType::Blank:
-        *cell = Cell {};
+        clear(row, column);
         break;
     case RecordType::Formula: {
-        const auto result = in.bytes(8, "formula result");
+        const auto result = in.bytes(8, "результат формулы");
         if (loadU16(result.data() + 6) != 0xFFFF) {
-            numberCell(cell, std::bit_cast<double>(loadU64(result.data())), xf);
+            numberCell(row, column, std::bit_cast<double>(loadU64(result.data())), xf);
             break;
         }
         const auto kind = std::to_integer<std::uint8_t>(result[0]);
         const auto value = std::to_integer<std::uint8_t>(result[2]);
         switch (kind) {
         case 0: // the text follows in a STRING record
-            *cell = Cell {CellType::Text, 0, {}};
+            put(row, column, CellType::Text, 0);
             m_pending = true;
-            m_pendingRow = row;
-            m_pendingColumn = column;
+            m_pendingCell = m_cells.size() - 1;
             break;
         case 1:
-            *cell = Cell {CellType::Boolean, double(value != 0), {}};
+            put(row, column, CellType::Boolean, double(value != 0));
             break;
         case 2:
-            *cell = Cell {CellType::Error, double(value), {}};
+            put(row, column, CellType::Error, double(value));
             break;
         case 3:
-            *cell = Cell {CellType::Text, 0, {}};
+            put(row, column, CellType::Text, 0);
             break;
         default:
-            *cell = Cell {};
+            clear(row, column);
         }
         break;
     }
@@ -328,11 +374,26 @@ AreaCells AreaCollector::finish()
             width = std::min<std::size_t>(
                     std::min(m_lastColumn, m_area.lastColumn) - m_area.firstColumn + 1, m_width);
     }
-    ensureRows(rows);
-    m_rows.resize(rows);
-    for (auto &row : m_rows)
-        row.resize(width);
-    return {std::move(m_rows), width};
+    checkRows(rows);
+    if (m_unordered) {
+        // Records out of order: sort by place, the later of two records for one cell wins.
+        std::stable_sort(m_cells.begin(), m_cells.end(),
+                         [](const TableCell &a, const TableCell &b) {
+                             return a.row != b.row ? a.row < b.row : a.column < b.column;
+                         });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_cells.size(); ++i) {
+            if (i + 1 < m_cells.size() && m_cells[i + 1].row == m_cells[i].row
+                && m_cells[i + 1].column == m_cells[i].column)
+                continue;
+            if (m_cells[i].type != CellType::Empty)
+                m_cells[kept++] = m_cells[i];
+        }
+        m_cells.resize(kept);
+    }
+    if (m_cells.capacity() > m_cells.size() + m_cells.size() / 4)
+        m_cells.shrink_to_fit();
+    return {std::move(m_cells), std::move(m_texts), rows, width};
 }
 
 } // namespace

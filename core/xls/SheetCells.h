@@ -9,19 +9,24 @@
 
 namespace zort::xls {
 
-// The cells of one area of a sheet, clipped to the sheet's used range: rows[0] is the area's
-// first row; every row is `width` cells wide. The first row and first column are kept even when
-// the sheet has nothing in them.
+// The cells of one area of a sheet, clipped to the sheet's used range: `rows` rows of `width`
+// cells from the area's first row and column, which are kept even when the sheet has nothing
+// in them. Only cells that hold something are listed, sorted by row and column, each once
+// (TableCell::row is the row in the area). A text cell refers to texts[i] or, with
+// Table::kSharedText, to a shared string.
 struct AreaCells
 {
-    std::vector<std::vector<Cell>> rows;
+    std::vector<TableCell> cells;
+    std::vector<std::string> texts;
+    std::size_t rows = 0;
     std::size_t width = 0;
 };
 
 // Reads the sheet substream at globals.sheets[sheet] and keeps only the cells inside `area`,
 // while tracking the sheet's last used row and column. Throws Corrupt for damaged records, and
 // when the clipped area would hold more than `cellLimit` cells.
-// With decodeSharedStrings false, a shared-string cell keeps only its index (Cell::sharedString).
+// With decodeSharedStrings, each shared string the area uses is decoded once into `texts`;
+// without, its cells refer to it in the shared strings.
 AreaCells readAreaCells(std::span<const std::byte> stream, const WorkbookGlobals &globals,
                         int sheet, const Area &area, std::size_t cellLimit,
                         bool decodeSharedStrings);

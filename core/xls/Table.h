@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,22 +18,33 @@ enum class CellType : std::uint8_t {
     Date, // a number whose cell format is a date or time; number is the serial
 };
 
+// A cell's value with its text decoded: what Table::value gives, and what tables built by hand
+// (tests, tools) are made of.
 struct Cell
 {
     CellType type = CellType::Empty;
     double number = 0;
     std::string text;
-    // A text cell whose text was left in the workbook's shared strings (a table read with
-    // TextReading::OnDemand): 1 + the string's index, and `text` is empty. 0 otherwise.
-    std::uint32_t sharedString = 0;
 
     friend bool operator==(const Cell &, const Cell &) = default;
 };
 
+// A cell as a table keeps it, 16 bytes: a text cell holds which text it is, and Table::text
+// decodes it, so a text used by many cells is kept once.
+struct TableCell
+{
+    double number = 0;
+    std::uint32_t text = 0; // text cells only: the table's reference to the text
+    std::uint8_t column = 0; // the cell's column in its table
+    CellType type = CellType::Empty;
+    std::uint16_t row = 0; // used while a table is built: the cell's row in its area
+};
+static_assert(sizeof(TableCell) == 16);
+
 // The spreadsheet's own text for a BIFF error code ("#DIV/0!"), "#N/A" for unknown codes.
 std::string_view errorText(std::uint8_t code);
 
-// Decodes the shared strings a table read with TextReading::OnDemand left in the workbook.
+// Decodes the shared strings a table refers to; the workbook's shared strings are one.
 class TextSource
 {
 public:
@@ -43,16 +55,64 @@ public:
 
 // A named area read as a table: the first row names the columns, every further row of the
 // area is a record (empty rows included); an area past the sheet's used range ends there.
-struct Table
+//
+// Only the cells that hold something are kept, row by row in column order: an empty cell, an
+// empty row or a mostly empty area costs next to nothing. A row whose every cell is filled is
+// looked up directly, any other row by a binary search over its cells.
+class Table
 {
-    std::vector<std::string> columns; // UTF-8; an empty header cell is "F<n>", n 1-based
-    std::vector<std::vector<Cell>> rows; // every row has columns.size() cells
-    // What decodes the cells with sharedString set; it keeps the workbook's data alive.
-    std::shared_ptr<const TextSource> strings {};
+public:
+    // A text reference with this bit set names a shared string of `strings` (its index in the
+    // low bits); without it, one of the table's own texts.
+    static constexpr std::uint32_t kSharedText = 0x80000000u;
 
-    // A text cell's text, decoded from the shared strings when it was left there; empty for
-    // other cells.
-    std::string text(const Cell &cell) const;
+    Table() = default;
+    // A table made by hand: every row is cut or padded to the columns' count. Throws
+    // std::length_error past 256 columns or 65,536 rows, which no sheet holds.
+    Table(std::vector<std::string> columns, const std::vector<std::vector<Cell>> &rows);
+    // A table from cells already sorted by row and then column (TableCell::row is the row in
+    // the table, 0-based), each row's columns distinct and below the columns' count; empty
+    // cells may be left out. `texts` are the texts without kSharedText.
+    Table(std::vector<std::string> columns, std::size_t rowCount, std::vector<TableCell> cells,
+          std::vector<std::string> texts, std::shared_ptr<const TextSource> strings);
+
+    std::vector<std::string> columns; // UTF-8; an empty header cell is "F<n>", n 1-based
+
+    std::size_t rowCount() const { return m_rowStart.empty() ? 0 : m_rowStart.size() - 1; }
+    std::size_t columnCount() const { return columns.size(); }
+
+    // The cell at `row`, `column`; an Empty cell past the table or where nothing was written.
+    TableCell cell(std::size_t row, std::size_t column) const
+    {
+        if (row + 1 >= m_rowStart.size() || column >= columns.size())
+            return {};
+        const std::uint32_t begin = m_rowStart[row];
+        const std::uint32_t count = m_rowStart[row + 1] - begin;
+        if (count == columns.size())
+            return m_cells[begin + column]; // a full row
+        return findInRow(begin, count, column);
+    }
+
+    // A text cell's text (decoded from the workbook's shared strings when it refers to one);
+    // empty for other cells. Throws FormatError Corrupt when a shared string is damaged.
+    std::string text(const TableCell &cell) const;
+    // The cell with its text decoded.
+    Cell value(std::size_t row, std::size_t column) const;
+    // A whole row decoded, columnCount() cells.
+    std::vector<Cell> values(std::size_t row) const;
+
+    // What the table keeps besides its column names, in bytes (a measure for tests).
+    std::size_t storageBytes() const;
+
+private:
+    TableCell findInRow(std::uint32_t begin, std::uint32_t count, std::size_t column) const;
+    void index(std::size_t rowCount);
+
+    std::vector<TableCell> m_cells; // the cells that hold something, by row and column
+    std::vector<std::uint32_t> m_rowStart; // row r's cells are [m_rowStart[r], m_rowStart[r+1])
+    std::vector<std::string> m_texts; // texts of this table's own cells
+    // What decodes the shared strings; it keeps the workbook's data alive.
+    std::shared_ptr<const TextSource> m_strings;
 };
 
 } // namespace zort::xls

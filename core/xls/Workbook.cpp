@@ -1,6 +1,7 @@
 #include "Workbook.h"
 
 #include "FormatError.h"
+#include "ReaderErrors.h"
 #include "SheetCells.h"
 #include "TextCase.h"
 #include "WorkbookGlobalsReader.h"
@@ -72,12 +73,34 @@ std::string areaToA1(const Area &area)
     return first + ":" + columnLetters(area.lastColumn) + std::to_string(area.lastRow + 1);
 }
 
+// The shared strings as tables read on demand decode them: a damaged string found then is
+// reported as any other damage of this workbook.
+class WorkbookTexts : public TextSource
+{
+public:
+    WorkbookTexts(const SharedStrings &strings, const std::string &path)
+        : m_strings(strings)
+        , m_path(path)
+    { }
+
+    std::string text(std::uint32_t index) const override
+    {
+        return guarded(m_path, [&] { return m_strings.text(index); });
+    }
+
+private:
+    const SharedStrings &m_strings;
+    const std::string &m_path;
+};
+
 struct Workbook::Impl
 {
-    std::vector<std::byte> storage; // the stream, or the whole file the stream lies in
+    Storage storage; // the stream, or the whole file the stream lies in
     std::span<const std::byte> stream;
+    std::string path; // empty for a workbook read from memory
     WorkbookGlobals globals;
     std::vector<std::string> sheetNames;
+    WorkbookTexts texts {globals.strings, path};
 };
 
 Workbook::Workbook(std::shared_ptr<Impl> impl)
@@ -90,15 +113,22 @@ Workbook::~Workbook() = default;
 
 Workbook Workbook::fromWorkbookStream(std::vector<std::byte> stream)
 {
-    const std::size_t size = stream.size();
-    return fromStorage(std::move(stream), 0, size);
+    return guarded({}, [&] {
+        const std::size_t size = stream.size();
+        return fromStorage(Storage {std::move(stream), {}}, 0, size, {});
+    });
 }
 
-Workbook Workbook::fromStorage(std::vector<std::byte> storage, std::size_t offset, std::size_t size)
+Workbook Workbook::fromStorage(Storage storage, std::size_t offset, std::size_t size,
+                               std::string path)
 {
     auto impl = std::make_shared<Impl>();
     impl->storage = std::move(storage);
-    impl->stream = std::span<const std::byte>(impl->storage).subspan(offset, size);
+    impl->path = std::move(path);
+    const std::span<const std::byte> bytes =
+            impl->storage.buffer.size() != 0 ? impl->storage.buffer.view()
+                                             : std::span<const std::byte>(impl->storage.bytes);
+    impl->stream = bytes.subspan(offset, size);
     impl->globals = readWorkbookGlobals(impl->stream);
     for (const auto &sheet : impl->globals.sheets)
         impl->sheetNames.push_back(sheet.name);
@@ -136,39 +166,60 @@ const DefinedName *Workbook::findName(std::string_view name) const
 
 Table Workbook::readTable(const DefinedName &name, TextReading reading) const
 {
+    return guarded(m_impl->path, [&] { return readTableUnguarded(name, reading); });
+}
+
+Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading) const
+{
     const auto &globals = m_impl->globals;
     if (!name.area || name.sheet < 0
         || static_cast<std::size_t>(name.sheet) >= globals.sheets.size())
         throw FormatError(ErrorKind::NotATable,
-                          name.error.empty() ? "The name \"" + name.name + "\" is not a table"
+                          name.error.empty() ? "Имя \"" + name.name + "\" не является таблицей"
                                              : name.error);
     const std::size_t limit = std::max(kMinCellLimit, m_impl->stream.size());
     const bool decode = reading == TextReading::Decode;
     AreaCells cells = readAreaCells(m_impl->stream, globals, name.sheet, *name.area, limit, decode);
 
-    Table table;
+    std::shared_ptr<const TextSource> strings;
     if (!decode)
-        table.strings = std::shared_ptr<const TextSource>(m_impl, &m_impl->globals.strings);
-    table.columns.reserve(cells.width);
-    for (std::size_t c = 0; c < cells.width; ++c) {
-        Cell &header = cells.rows[0][c];
-        if (header.sharedString != 0) {
-            header.text = table.text(header);
-            header.sharedString = 0;
+        strings = std::shared_ptr<const TextSource>(m_impl, &m_impl->texts);
+    // The first row names the columns; the records follow it.
+    std::size_t headerCells = 0;
+    while (headerCells < cells.cells.size() && cells.cells[headerCells].row == 0)
+        ++headerCells;
+    std::vector<std::string> columns;
+    columns.reserve(cells.width);
+    for (std::size_t c = 0, k = 0; c < cells.width; ++c) {
+        Cell header;
+        if (k < headerCells && cells.cells[k].column == c) {
+            const TableCell &stored = cells.cells[k++];
+            header.type = stored.type;
+            header.number = stored.number;
+            if (stored.type == CellType::Text) {
+                header.text = stored.text & Table::kSharedText
+                                      ? strings->text(stored.text & ~Table::kSharedText)
+                                      : cells.texts[stored.text];
+            }
         }
-        table.columns.push_back(columnName(header, c));
+        columns.push_back(columnName(header, c));
     }
-    table.rows.reserve(cells.rows.size() - 1);
-    std::move(cells.rows.begin() + 1, cells.rows.end(), std::back_inserter(table.rows));
-    return table;
+    cells.cells.erase(cells.cells.begin(),
+                      cells.cells.begin() + static_cast<std::ptrdiff_t>(headerCells));
+    for (TableCell &cell : cells.cells)
+        --cell.row;
+    return Table(std::move(columns), cells.rows - 1, std::move(cells.cells), std::move(cells.texts),
+                 std::move(strings));
 }
 
 Table Workbook::readTable(std::string_view name, TextReading reading) const
 {
     const DefinedName *defined = findName(name);
     if (!defined)
-        throw FormatError(ErrorKind::NameNotFound,
-                          "The workbook has no name \"" + std::string(name) + "\"");
+        throw FormatError(
+                ErrorKind::NameNotFound,
+                (m_impl->path.empty() ? std::string("В книге") : "В книге \"" + m_impl->path + "\"")
+                        + " нет имени \"" + std::string(name) + "\"");
     return readTable(*defined, reading);
 }
 

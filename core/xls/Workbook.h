@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteSource.h"
 #include "Table.h"
 
 #include <cstddef>
@@ -53,7 +54,9 @@ class Workbook
 {
 public:
     // Throws FormatError (FileNotFound, Unreadable, NotAWorkbook, UnsupportedVersion,
-    // PasswordProtected, Corrupt).
+    // PasswordProtected, Corrupt), its message in Russian naming the file and, for damage,
+    // the record and offset; Unreadable too when memory runs out. Only the parts of the file
+    // the workbook stream lies in are read.
     static Workbook open(const std::string &path);
     static Workbook fromBytes(std::vector<std::byte> fileBytes);
     // Reads a bare workbook stream, without the compound file around it; used by tests and
@@ -73,7 +76,8 @@ public:
     // the first in the workbook's order is taken. nullptr when there is none.
     const DefinedName *findName(std::string_view name) const;
 
-    // Throws FormatError: NotATable for a name without an area, Corrupt for damaged cells.
+    // Throws FormatError: NotATable for a name without an area, Corrupt for damaged cells,
+    // Unreadable when memory runs out.
     Table readTable(const DefinedName &name, TextReading reading = TextReading::Decode) const;
     // Throws FormatError NameNotFound when findName finds nothing.
     Table readTable(std::string_view name, TextReading reading = TextReading::Decode) const;
@@ -81,9 +85,16 @@ public:
 private:
     struct Impl;
     explicit Workbook(std::shared_ptr<Impl> impl);
-    // The workbook stream is storage[offset, offset + size).
-    static Workbook fromStorage(std::vector<std::byte> storage, std::size_t offset,
-                                std::size_t size);
+    // The bytes the workbook stream lies in: the file handed over, or the stream read.
+    struct Storage
+    {
+        std::vector<std::byte> bytes;
+        ByteBuffer buffer;
+    };
+    // The workbook stream is storage[offset, offset + size); `path` names it in messages.
+    static Workbook fromStorage(Storage storage, std::size_t offset, std::size_t size,
+                                std::string path);
+    Table readTableUnguarded(const DefinedName &name, TextReading reading) const;
     std::shared_ptr<Impl> m_impl; // shared with the tables read on demand
 };
 

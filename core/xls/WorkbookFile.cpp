@@ -1,7 +1,9 @@
 // Opening a workbook from a file or its bytes: the compound-file container around the stream.
 #include "ByteReader.h"
+#include "ByteSource.h"
 #include "CompoundFile.h"
 #include "FormatError.h"
+#include "ReaderErrors.h"
 #include "Workbook.h"
 
 #include <cerrno>
@@ -23,77 +25,140 @@ bool startsWithBof(std::span<const std::byte> bytes)
     return type == 0x0009 || type == 0x0209 || type == 0x0409 || type == 0x0809;
 }
 
-// Workbooks larger than this are refused rather than read into memory: no real form comes near.
+// Workbooks larger than this are refused: no real form comes near.
 constexpr std::uintmax_t maxWorkbookSize = std::uintmax_t(1) << 30;
 
-std::vector<std::byte> readWholeFile(const std::string &path)
+std::string quoted(const std::string &path)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status))
-        throw FormatError(ErrorKind::FileNotFound, "The file \"" + path + "\" does not exist");
-    if (std::filesystem::is_directory(status))
-        throw FormatError(ErrorKind::Unreadable, "\"" + path + "\" is a folder, not a file");
-    // A device or a pipe could never end or block forever: only regular files are workbooks.
-    if (!std::filesystem::is_regular_file(status))
-        throw FormatError(ErrorKind::Unreadable, "\"" + path + "\" is not a regular file");
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
-        throw FormatError(ErrorKind::Unreadable,
-                          "The file \"" + path + "\" cannot be read: " + error.message());
-    if (size > maxWorkbookSize)
-        throw FormatError(ErrorKind::Unreadable,
-                          "The file \"" + path + "\" is too large to be a workbook");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw FormatError(ErrorKind::Unreadable,
-                          "The file \"" + path + "\" cannot be read: " + std::strerror(errno));
-    std::vector<std::byte> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
-        throw FormatError(ErrorKind::Unreadable,
-                          "The file \"" + path + "\" cannot be read: " + std::strerror(errno));
-    // A file that shrank while we read it keeps what was there.
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    return "\"" + path + "\"";
 }
+
+// A workbook file read where the container says its parts are: only the header, the FAT, the
+// directory and the workbook stream are ever in memory.
+class WorkbookFileSource : public ByteSource
+{
+public:
+    explicit WorkbookFileSource(const std::string &path)
+        : m_path(path)
+    {
+        std::error_code error;
+        const auto status = std::filesystem::status(path, error);
+        if (!std::filesystem::exists(status))
+            throw FormatError(ErrorKind::FileNotFound, "Файл " + quoted(path) + " не найден");
+        if (std::filesystem::is_directory(status))
+            throw FormatError(ErrorKind::Unreadable, quoted(path) + " — это папка, а не файл");
+        // A device or a pipe could never end or block forever: only regular files are workbooks.
+        if (!std::filesystem::is_regular_file(status))
+            throw FormatError(ErrorKind::Unreadable,
+                              "Файл " + quoted(path) + " не является обычным файлом");
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (error)
+            throw FormatError(ErrorKind::Unreadable,
+                              "Не удаётся прочитать файл " + quoted(path) + ": " + error.message());
+        if (size > maxWorkbookSize)
+            throw FormatError(ErrorKind::Unreadable,
+                              "Файл " + quoted(path) + " слишком велик для книги Excel");
+        m_size = size;
+        m_in.open(path, std::ios::binary);
+        if (!m_in)
+            throw FormatError(ErrorKind::Unreadable, "Не удаётся открыть файл " + quoted(path)
+                                                             + ": " + std::strerror(errno));
+    }
+
+    std::uint64_t size() const override { return m_size; }
+
+    void read(std::uint64_t offset, std::span<std::byte> out) const override
+    {
+        if (out.empty())
+            return;
+        m_in.clear();
+        m_in.seekg(static_cast<std::streamoff>(offset));
+        m_in.read(reinterpret_cast<char *>(out.data()), static_cast<std::streamsize>(out.size()));
+        if (m_in.bad())
+            throw FormatError(ErrorKind::Unreadable, "Не удаётся прочитать файл " + quoted(m_path)
+                                                             + ": " + std::strerror(errno));
+        if (static_cast<std::size_t>(m_in.gcount()) != out.size())
+            throw FormatError(ErrorKind::Unreadable,
+                              "Файл " + quoted(m_path) + " укоротился, пока его читали");
+    }
+
+private:
+    std::string m_path;
+    std::uint64_t m_size = 0;
+    mutable std::ifstream m_in;
+};
 
 } // namespace
 
 Workbook Workbook::fromBytes(std::vector<std::byte> fileBytes)
 {
-    std::optional<std::span<const std::byte>> inPlace;
-    std::optional<std::vector<std::byte>> stream;
-    try {
-        const CompoundFile file = CompoundFile::parse(fileBytes);
-        // The version comes from the BOF record, not from the stream's name.
-        for (const char *name : {"Workbook", "Book"}) {
-            inPlace = file.streamInPlace(name);
-            if (!inPlace)
-                stream = file.readStream(name);
-            if (inPlace || stream)
-                break;
+    return guarded({}, [&] {
+        std::optional<std::span<const std::byte>> inPlace;
+        std::optional<ByteBuffer> stream;
+        try {
+            const CompoundFile file = CompoundFile::parse(fileBytes);
+            // The version comes from the BOF record, not from the stream's name.
+            for (const char *name : {"Workbook", "Book"}) {
+                inPlace = file.streamInPlace(name);
+                if (!inPlace)
+                    stream = file.readStreamBuffer(name);
+                if (inPlace || stream)
+                    break;
+            }
+        } catch (const FormatError &e) {
+            if (e.kind() != ErrorKind::NotAWorkbook || !startsWithBof(fileBytes))
+                throw;
+            const std::size_t size = fileBytes.size();
+            return fromStorage(Storage {std::move(fileBytes), {}}, 0, size, {});
         }
-    } catch (const FormatError &e) {
-        if (e.kind() != ErrorKind::NotAWorkbook || !startsWithBof(fileBytes))
-            throw;
-        return fromWorkbookStream(std::move(fileBytes));
-    }
-    if (inPlace) {
-        // Most files keep the stream in one run of sectors: it is read where it lies.
-        const auto offset = static_cast<std::size_t>(inPlace->data() - fileBytes.data());
-        return fromStorage(std::move(fileBytes), offset, inPlace->size());
-    }
-    if (!stream)
-        throw FormatError(ErrorKind::NotAWorkbook,
-                          "Not a workbook: the file holds no workbook stream");
-    fileBytes = {}; // only the stream is needed from here on
-    return fromWorkbookStream(std::move(*stream));
+        if (inPlace) {
+            // Most files keep the stream in one run of sectors: it is read where it lies.
+            const auto offset = static_cast<std::size_t>(inPlace->data() - fileBytes.data());
+            return fromStorage(Storage {std::move(fileBytes), {}}, offset, inPlace->size(), {});
+        }
+        if (!stream)
+            throw FormatError(ErrorKind::NotAWorkbook, "в файле нет потока книги");
+        fileBytes = {}; // only the stream is needed from here on
+        const std::size_t size = stream->size();
+        return fromStorage(Storage {{}, std::move(*stream)}, 0, size, {});
+    });
 }
 
 Workbook Workbook::open(const std::string &path)
 {
-    return fromBytes(readWholeFile(path));
+    return guarded(path, [&] {
+        const WorkbookFileSource file(path);
+        std::optional<ByteBuffer> stream;
+        try {
+            const CompoundFile container = CompoundFile::parse(file);
+            // The version comes from the BOF record, not from the stream's name.
+            for (const char *name : {"Workbook", "Book"}) {
+                stream = container.readStreamBuffer(name);
+                if (stream)
+                    break;
+            }
+        } catch (const FormatError &e) {
+            if (e.kind() != ErrorKind::NotAWorkbook)
+                throw;
+            // Bare BIFF records: the whole file is the stream.
+            std::byte start[4] {};
+            if (file.size() >= sizeof start)
+                file.read(0, start);
+            if (!startsWithBof(start))
+                throw;
+            // Only a BIFF5/8 BOF makes the rest worth reading: an older one is refused on its
+            // first record, which the file's first bytes hold.
+            const bool current = loadU16(start) == 0x0809;
+            ByteBuffer whole(static_cast<std::size_t>(
+                    current ? file.size() : std::min<std::uint64_t>(file.size(), 4096)));
+            file.read(0, whole.span());
+            stream = std::move(whole);
+        }
+        if (!stream)
+            throw FormatError(ErrorKind::NotAWorkbook, "в файле нет потока книги");
+        const std::size_t size = stream->size();
+        return fromStorage(Storage {{}, std::move(*stream)}, 0, size, path);
+    });
 }
 
 } // namespace zort::xls

@@ -25,30 +25,25 @@ BiffVersion versionOf(const Record &bof)
     switch (static_cast<RecordType>(bof.type)) {
     case RecordType::Bof2:
         throw FormatError(ErrorKind::UnsupportedVersion,
-                          "The workbook is in an unsupported format (BIFF2, Excel 2.x); only "
-                          "Excel 5.0 and later workbooks can be read");
+                          "BIFF2 (Excel 2.x); читаются только книги Excel 5.0 и новее");
     case RecordType::Bof3:
         throw FormatError(ErrorKind::UnsupportedVersion,
-                          "The workbook is in an unsupported format (BIFF3, Excel 3.0); only "
-                          "Excel 5.0 and later workbooks can be read");
+                          "BIFF3 (Excel 3.0); читаются только книги Excel 5.0 и новее");
     case RecordType::Bof4:
         throw FormatError(ErrorKind::UnsupportedVersion,
-                          "The workbook is in an unsupported format (BIFF4, Excel 4.0); only "
-                          "Excel 5.0 and later workbooks can be read");
+                          "BIFF4 (Excel 4.0); читаются только книги Excel 5.0 и новее");
     case RecordType::Bof:
         break;
     default:
-        throw FormatError(ErrorKind::NotAWorkbook,
-                          "Not a workbook: the workbook stream does not start with a BOF record");
+        throw FormatError(ErrorKind::NotAWorkbook, "поток книги не начинается с записи BOF");
     }
-    const std::uint16_t version = readU16(bof.data, 0, "BOF version");
+    const std::uint16_t version = readU16(bof.data, 0, "версия BOF");
     if (version == 0x0600)
         return BiffVersion::Biff8;
     if (version == 0x0500)
         return BiffVersion::Biff5;
     throw FormatError(ErrorKind::UnsupportedVersion,
-                      "The workbook is in an unsupported format (BOF version " + hex16(version)
-                              + "); only Excel 5.0 and later workbooks can be read");
+                      "версия BOF " + hex16(version) + "; читаются только книги Excel 5.0 и новее");
 }
 
 std::string byteString(std::uint16_t codePage, std::span<const std::byte> bytes)
@@ -88,7 +83,7 @@ WorkbookGlobals GlobalsReader::read()
 {
     Record r;
     if (!m_reader.next(r))
-        throw FormatError(ErrorKind::NotAWorkbook, "Not a workbook: the workbook stream is empty");
+        throw FormatError(ErrorKind::NotAWorkbook, "поток книги пуст");
     m_globals.version = versionOf(r);
     bool ended = false;
     while (!ended && m_reader.next(r)) {
@@ -99,16 +94,15 @@ WorkbookGlobals GlobalsReader::read()
             handle(r);
         } catch (const FormatError &e) {
             const std::string_view message = e.what();
-            if (e.kind() != ErrorKind::Corrupt || message.starts_with("record "))
+            if (e.kind() != ErrorKind::Corrupt || message.starts_with("запись "))
                 throw;
             throw FormatError(ErrorKind::Corrupt, recordPlace(r.type, r.offset) + e.what());
         }
     }
     if (!ended)
         throw FormatError(ErrorKind::Corrupt,
-                          "Truncated workbook stream: the workbook globals end at offset "
-                                  + std::to_string(m_reader.position())
-                                  + " without their EOF record");
+                          "поток книги обрезан: общие записи книги кончаются на смещении "
+                                  + std::to_string(m_reader.position()) + " без записи EOF");
     m_globals.formats.finish();
     // Names are read last: their references go through EXTERNSHEET and SUPBOOK.
     for (const auto &name : m_names) {
@@ -123,9 +117,9 @@ void GlobalsReader::handle(const Record &r)
     switch (static_cast<RecordType>(r.type)) {
     case RecordType::FilePass:
         throw FormatError(ErrorKind::PasswordProtected,
-                          "The workbook is password-protected and cannot be read");
+                          "запись FILEPASS по смещению " + std::to_string(r.offset));
     case RecordType::CodePage:
-        m_globals.codePage = readU16(r.data, 0, "code page");
+        m_globals.codePage = readU16(r.data, 0, "кодовая страница");
         break;
     case RecordType::BoundSheet:
         boundSheet(r);
@@ -147,7 +141,7 @@ void GlobalsReader::handle(const Record &r)
         format(r);
         break;
     case RecordType::Xf:
-        m_globals.formats.addXf(readU16(r.data, 2, "XF number format"));
+        m_globals.formats.addXf(readU16(r.data, 2, "числовой формат XF"));
         break;
     default:
         break;
@@ -158,16 +152,16 @@ void GlobalsReader::boundSheet(const Record &r)
 {
     ByteReader in(r.data, r.dataOffset());
     SheetEntry sheet;
-    sheet.offset = in.u32("sheet offset");
-    in.skip(1, "sheet visibility");
-    sheet.type = in.u8("sheet type");
-    const std::uint8_t length = in.u8("sheet name length");
+    sheet.offset = in.u32("смещение листа");
+    in.skip(1, "видимость листа");
+    sheet.type = in.u8("тип листа");
+    const std::uint8_t length = in.u8("длина имени листа");
     if (m_globals.version == BiffVersion::Biff8) {
         const Fragment rest {r.data.subspan(in.position()), in.offset()};
         ContinuedReader text(std::span<const Fragment>(&rest, 1), r.type);
         sheet.name = text.unicodeString(length);
     } else {
-        sheet.name = byteString(m_globals.codePage, in.bytes(length, "sheet name"));
+        sheet.name = byteString(m_globals.codePage, in.bytes(length, "имя листа"));
     }
     m_globals.sheets.push_back(std::move(sheet));
 }
@@ -175,16 +169,16 @@ void GlobalsReader::boundSheet(const Record &r)
 void GlobalsReader::format(const Record &r)
 {
     ByteReader in(r.data, r.dataOffset());
-    const std::uint16_t id = in.u16("format id");
+    const std::uint16_t id = in.u16("номер формата");
     if (m_globals.version == BiffVersion::Biff8) {
-        const std::uint16_t length = in.u16("format length");
+        const std::uint16_t length = in.u16("длина формата");
         const Fragment rest {r.data.subspan(in.position()), in.offset()};
         ContinuedReader text(std::span<const Fragment>(&rest, 1), r.type);
         m_globals.formats.addFormat(id, text.unicodeString(length));
     } else {
-        const std::uint8_t length = in.u8("format length");
+        const std::uint8_t length = in.u8("длина формата");
         m_globals.formats.addFormat(
-                id, byteString(m_globals.codePage, in.bytes(length, "format text")));
+                id, byteString(m_globals.codePage, in.bytes(length, "текст формата")));
     }
 }
 
@@ -196,12 +190,12 @@ void GlobalsReader::externSheet(const Record &r)
         return;
     const auto body = joinFragments(readContinued(m_reader, r));
     ByteReader in(body, r.dataOffset());
-    const std::uint16_t count = in.u16("reference count");
+    const std::uint16_t count = in.u16("число ссылок");
     for (std::uint16_t i = 0; i < count; ++i) {
         ExternSheetEntry e;
-        e.supBook = in.u16("SUPBOOK index");
-        e.firstSheet = in.u16("first sheet");
-        e.lastSheet = in.u16("last sheet");
+        e.supBook = in.u16("индекс SUPBOOK");
+        e.firstSheet = in.u16("первый лист");
+        e.lastSheet = in.u16("последний лист");
         m_globals.externSheets.push_back(e);
     }
 }

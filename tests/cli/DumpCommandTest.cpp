@@ -1,5 +1,7 @@
 #include "DumpCommand.h"
 
+#include "WorkbookBuilder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -177,6 +179,35 @@ TEST(DumpCommand, ReportsAFileItCannotReadOnStandardError)
         EXPECT_EQ(r.err.back(), '\n') << path;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     }
+    EXPECT_EQ(dump(missing).err, "Файл \"" + missing + "\" не найден\n");
+    EXPECT_EQ(dump(text.path()).err, "Файл \"" + text.path()
+                                             + "\" не является книгой Excel: это не составной "
+                                               "документ (нет его подписи в начале файла)\n");
+}
+
+// A table found damaged after others were printed ends the dump there: status 2, the reason
+// on standard error, and what was printed before it stays as it was.
+TEST(DumpCommand, StopsAtADamagedTableAndSaysWhy)
+{
+    zort::test::WorkbookBuilder b;
+    b.addSheet("Good").setText(0, 0, "Header").setNumber(1, 0, 7);
+    b.addSheet("Bad").setText(0, 0, "Header").addRecord(0x0203, {std::byte {1}, std::byte {0}});
+    b.addName("First", 0, {.firstRow = 0, .lastRow = 1, .lastColumn = 0});
+    b.addName("Second", 1, {.firstRow = 0, .lastRow = 1, .lastColumn = 0});
+    std::vector<std::byte> bytes = b.build();
+    const TempFile file("damaged.xls",
+                        std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    const DumpResult r = dump(file.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.starts_with("Книга \"" + file.path()
+                                  + "\" повреждена: запись 0x0203 по "
+                                    "смещению "))
+            << r.err;
+    EXPECT_NE(r.out.find("\"name\": \"First\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"rows\": [\n        [\n          7\n        ]\n      ]"),
+              std::string::npos)
+            << r.out;
+    EXPECT_FALSE(ordered_json::accept(r.out)); // unfinished
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ReportBlock.h"
 #include "ReportIoError.h"
 #include "ReportText.h"
+#include "TableRows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -143,7 +144,7 @@ TEST_F(CheckRunTest, EveryTickedEntryGetsOneBlockInListOrder)
     m_workbooks.add(path("unknown.xls"), form("0606099", "Чужая"));
     m_workbooks.add(path("noid.xls"), {{"T_Check", tCheck({})}});
     FakeTables numeric = form("0", "Числовая");
-    numeric["Data_Adr"].rows[0][2] = number(606024);
+    editRows(numeric["Data_Adr"], [](auto &rows) { rows[0][2] = number(606024); });
     m_workbooks.add(path("numeric.xls"), numeric);
     m_workbooks.add(path("clean.xls"), form("0000002", "Чистая"));
 

@@ -5,6 +5,7 @@
 // statements the core is meant to send and refuses any other text, so a statement changed by
 // one character fails the test. It logs every call that changes the query's state.
 
+#include "TableRows.h"
 #include "WorkbookSource.h"
 #include "xls/Table.h"
 
@@ -200,7 +201,7 @@ private:
                 const xls::Table &t = table(tables, "Data_Adr");
                 const std::size_t id = column(t, "ID_Element"), val = column(t, "Val");
                 m_columns = {QStringLiteral("Val")};
-                for (const auto &row : t.rows) {
+                for (const auto &row : rowsOf(t)) {
                     if (cellText(row[id]) == u"P_OKUD")
                         m_rows.push_back({cellValue(row[val])});
                 }
@@ -210,7 +211,7 @@ private:
                 const std::size_t id = column(t, "ID_Element"), name = column(t, "Name"),
                                   val = column(t, "Val");
                 m_columns = {QStringLiteral("CaptionInForm"), QStringLiteral("ID_Element")};
-                for (const auto &row : t.rows) {
+                for (const auto &row : rowsOf(t)) {
                     const auto n = cellValue(row[name]), v = cellValue(row[val]);
                     std::optional<QString> caption;
                     if (n || v)
@@ -230,8 +231,9 @@ private:
                 m_columns.clear();
                 for (const char *n : names)
                     m_columns.push_back(QLatin1String(n));
+                const auto rows = rowsOf(t);
                 std::vector<const std::vector<xls::Cell> *> failed;
-                for (const auto &row : t.rows) {
+                for (const auto &row : rows) {
                     const xls::Cell &result = row[at[5]];
                     if (result.type == xls::CellType::Number && result.number > 0)
                         failed.push_back(&row);

@@ -1,5 +1,7 @@
 #include "SqliteWorkbookSource.h"
 
+#include "TableRows.h"
+
 #include <QDir>
 
 #include <chrono>
@@ -170,7 +172,7 @@ TEST_F(SqliteSource, IdentificationReadsTheFormCode)
 
 TEST_F(SqliteSource, IdentificationWithoutTheCodeRowGivesNull)
 {
-    tables["Data_Adr"].rows.erase(tables["Data_Adr"].rows.begin());
+    test::editRows(tables["Data_Adr"], [](auto &rows) { rows.erase(rows.begin()); });
     connect();
     Query &q = run(kIdentification);
     EXPECT_TRUE(q.isEmpty());
@@ -219,8 +221,10 @@ TEST_F(SqliteSource, FailedChecksInTheirOrder)
 
 TEST_F(SqliteSource, NoFailedCheckGivesAnEmptyResult)
 {
-    for (auto &row : tables["T_Check"].rows)
-        row[5] = num(0);
+    test::editRows(tables["T_Check"], [](auto &rows) {
+        for (auto &row : rows)
+            row[5] = num(0);
+    });
     connect();
     Query &q = run(kFailedChecks);
     EXPECT_TRUE(q.isEmpty());
@@ -245,7 +249,7 @@ class SqliteSourceValue : public SqliteSource, public testing::WithParamInterfac
 
 TEST_P(SqliteSourceValue, KeepsItsOwnType)
 {
-    tables["Data_Adr"].rows[0][2] = GetParam().cell;
+    test::editRows(tables["Data_Adr"], [this](auto &rows) { rows[0][2] = GetParam().cell; });
     RegionalSettings settings;
     settings.shortDateFormat = QStringLiteral("dd.MM.yyyy");
     source.setRegionalSettings(settings);
@@ -279,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SqliteSourceValue,
 
 TEST_F(SqliteSource, DatesFollowTheSettingsInForceWhenRead)
 {
-    tables["Data_Adr"].rows[0][2] = date(45292);
+    test::editRows(tables["Data_Adr"], [](auto &rows) { rows[0][2] = date(45292); });
     connect();
     RegionalSettings settings;
     settings.shortDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -393,8 +397,8 @@ TEST_F(SqliteSource, EachWorkbookIsReadWithItsOwnTables)
 
     // A third workbook like the first: its own rows, not those of either before it.
     tables = {{"Data_Adr", formDataAdr()}, {"T_Check", formChecks()}};
-    tables["Data_Adr"].rows[0][2] = text("0606026");
-    tables["T_Check"].rows.resize(1);
+    test::editRows(tables["Data_Adr"], [](auto &rows) { rows[0][2] = text("0606026"); });
+    test::editRows(tables["T_Check"], [](auto &rows) { rows.resize(1); });
     connect(QStringLiteral("DSN=DataVELT;DBQ=/forms/f3.xls;DefaultDir=/forms;"));
     EXPECT_EQ(run(kIdentification).fieldText(0), QStringLiteral("0606026"));
     run(kFailedChecks);
@@ -548,11 +552,13 @@ TEST_F(SqliteSource, DamagedStatementsRunOrRaise)
 TEST_F(SqliteSource, LargeFormIsQuick)
 {
     xls::Table &checks = tables["T_Check"];
-    checks.rows.clear();
-    for (int i = 0; i < 60000; ++i) {
-        checks.rows.push_back({num(1), num(60000 - i), num(1), num(i % 7),
-                               text("Check " + std::to_string(i)), num(i % 100 == 0 ? 1 : 0)});
-    }
+    test::editRows(checks, [](auto &rows) {
+        rows.clear();
+        for (int i = 0; i < 60000; ++i) {
+            rows.push_back({num(1), num(60000 - i), num(1), num(i % 7),
+                            text("Check " + std::to_string(i)), num(i % 100 == 0 ? 1 : 0)});
+        }
+    });
     connect();
     run(kFailedChecks); // reads the table from the workbook
     const auto start = std::chrono::steady_clock::now();

@@ -42,8 +42,8 @@ TEST_P(CellValue, IsReadFromItsRecord)
     c.write(s, b);
     b.addName("T", 0, area(0, 0, 1, 1));
     const Table t = Workbook::fromBytes(b.build()).readTable("T");
-    ASSERT_EQ(t.rows.size(), 1u);
-    EXPECT_EQ(t.rows[0][1], c.expected);
+    ASSERT_EQ(t.rowCount(), 1u);
+    EXPECT_EQ(t.value(0, 1), c.expected);
 }
 
 // RK values: bit 0 divides by 100, bit 1 marks a 30-bit integer, else the top of a double.

@@ -24,6 +24,7 @@ using zort::xls::CellType;
 using zort::xls::DefinedName;
 using zort::xls::FormatError;
 using zort::xls::Table;
+using zort::xls::TableCell;
 using zort::xls::TextReading;
 using zort::xls::Workbook;
 
@@ -173,7 +174,7 @@ void compareTable(const Workbook &book, const DefinedName &name, const json &are
         return;
     }
     auto at = [&](std::size_t r, std::size_t c) -> const json & { return cells[r * width + c]; };
-    if (table.columns.size() > width || table.rows.size() + 1 > height) {
+    if (table.columns.size() > width || table.rowCount() + 1 > height) {
         diffs.push_back(where + "table larger than its area");
         return;
     }
@@ -194,8 +195,8 @@ void compareTable(const Workbook &book, const DefinedName &name, const json &are
     g_cellsCompared += width * height;
     for (std::size_t r = 1; r < height; ++r) {
         for (std::size_t c = 0; c < width; ++c) {
-            const Cell ours = r - 1 < table.rows.size() && c < table.columns.size()
-                                      ? table.rows[r - 1][c]
+            const Cell ours = r - 1 < table.rowCount() && c < table.columns.size()
+                                      ? table.value(r - 1, c)
                                       : Cell {};
             if (!sameCell(ours, at(r, c))) {
                 diffs.push_back(where + "cell (" + std::to_string(r) + ", " + std::to_string(c)
@@ -316,11 +317,11 @@ TEST_F(Corpus, TextsReadOnDemandAreTheTextsReadAtOnce)
             }
             const Table later = book->readTable(name, TextReading::OnDemand);
             ASSERT_EQ(later.columns, now->columns) << rel << " " << name.name;
-            ASSERT_EQ(later.rows.size(), now->rows.size()) << rel << " " << name.name;
-            for (std::size_t r = 0; r < now->rows.size(); ++r) {
+            ASSERT_EQ(later.rowCount(), now->rowCount()) << rel << " " << name.name;
+            for (std::size_t r = 0; r < now->rowCount(); ++r) {
                 for (std::size_t c = 0; c < now->columns.size(); ++c) {
-                    const Cell &a = now->rows[r][c];
-                    const Cell &b = later.rows[r][c];
+                    const Cell a = now->value(r, c);
+                    const TableCell b = later.cell(r, c);
                     EXPECT_EQ(b.type, a.type) << rel << " " << name.name << " " << r << "," << c;
                     EXPECT_EQ(b.number, a.number) << rel << " " << name.name;
                     EXPECT_EQ(later.text(b), a.text) << rel << " " << name.name;

@@ -36,8 +36,8 @@ TEST(DefinedNames, ASheetLocalNameBesideAGlobalOneOfTheSameName)
 
         // the workbook-level name wins the lookup; the local one is still readable
         EXPECT_EQ(book.findName("t_check"), &book.names()[1]);
-        EXPECT_EQ(book.readTable("T_CHECK").rows.at(0).at(0), text("на втором"));
-        EXPECT_EQ(book.readTable(book.names()[0]).rows.at(0).at(0), text("на первом"));
+        EXPECT_EQ(book.readTable("T_CHECK").value(0, 0), text("на втором"));
+        EXPECT_EQ(book.readTable(book.names()[0]).value(0, 0), text("на первом"));
     }
 }
 
@@ -96,7 +96,7 @@ TEST_P(NotATable, HasNoAreaAndSaysWhy)
     ASSERT_EQ(book.names().size(), 1u);
     const DefinedName &name = book.names()[0];
     EXPECT_FALSE(name.area.has_value());
-    EXPECT_EQ(name.error, std::string("The name \"Odd\" is not a table: ") + GetParam().reason);
+    EXPECT_EQ(name.error, std::string("Имя \"Odd\" не является таблицей: ") + GetParam().reason);
     try {
         book.readTable("Odd");
         FAIL() << "no error";
@@ -114,10 +114,10 @@ std::vector<std::byte> constant(WorkbookBuilder &)
 INSTANTIATE_TEST_SUITE_P(
         Formulas, NotATable,
         testing::Values(NotATableCase {"a constant", constant,
-                                       "its formula is not a single area or cell reference"},
+                                       "формула не является ссылкой на одну область или ячейку"},
                         NotATableCase {"no formula",
                                        [](auto &) { return std::vector<std::byte> {}; },
-                                       "it has no formula"},
+                                       "у имени нет формулы"},
                         NotATableCase {"two areas",
                                        [](auto &b) {
                                            auto f = WorkbookBuilder::area3d(b.externSheet(0, 0, 0),
@@ -128,47 +128,47 @@ INSTANTIATE_TEST_SUITE_P(
                                            f.push_back(std::byte {0x10}); // union
                                            return f;
                                        },
-                                       "its formula is not a single area or cell reference"},
+                                       "формула не является ссылкой на одну область или ячейку"},
                         NotATableCase {"another workbook",
                                        [](auto &b) {
                                            const auto book = b.addExternalBook();
                                            return WorkbookBuilder::area3d(b.externSheet(book, 0, 0),
                                                                           area(0, 0, 1, 0));
                                        },
-                                       "it refers to another workbook"},
+                                       "ссылается на другую книгу"},
                         NotATableCase {"a deleted sheet",
                                        [](auto &b) {
                                            return WorkbookBuilder::area3d(
                                                    b.externSheet(0, 0xFFFF, 0xFFFF),
                                                    area(0, 0, 1, 0));
                                        },
-                                       "it refers to a deleted sheet"},
+                                       "ссылается на удалённый лист"},
                         NotATableCase {"several sheets",
                                        [](auto &b) {
                                            return WorkbookBuilder::area3d(b.externSheet(0, 0, 1),
                                                                           area(0, 0, 1, 0));
                                        },
-                                       "it spans several sheets"},
+                                       "охватывает несколько листов"},
                         NotATableCase {"a sheet past the last",
                                        [](auto &b) {
                                            return WorkbookBuilder::area3d(b.externSheet(0, 5, 5),
                                                                           area(0, 0, 1, 0));
                                        },
-                                       "it refers to sheet 5, which does not exist"},
+                                       "ссылается на лист 5, которого нет"},
                         NotATableCase {"a missing EXTERNSHEET entry",
                                        [](auto &b) {
                                            b.externSheet(0, 0, 0);
                                            return WorkbookBuilder::area3d(9, area(0, 0, 1, 0));
                                        },
-                                       "its reference points to a missing EXTERNSHEET entry 9"},
+                                       "ссылается на отсутствующую запись EXTERNSHEET 9"},
                         NotATableCase {"#REF!",
                                        [](auto &) {
                                            return RecordBody().u8(0x3D).u16(0).u32(0).u32(0).take();
                                        },
-                                       "its reference is invalid (#REF!)"},
+                                       "ссылка недействительна (#REF!)"},
                         NotATableCase {"cut short",
                                        [](auto &) { return RecordBody().u8(0x3B).u16(0).take(); },
-                                       "its formula is cut short"}),
+                                       "формула обрезана"}),
         [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(DefinedNames, PlainAndCellReferences)
@@ -184,7 +184,7 @@ TEST(DefinedNames, PlainAndCellReferences)
     EXPECT_EQ(areaToA1(*book.names()[1].area), "A2");
     const Table cell = book.readTable("Cell");
     EXPECT_EQ(cell.columns, std::vector<std::string> {"на втором"});
-    EXPECT_TRUE(cell.rows.empty());
+    EXPECT_TRUE(cell.rowCount() == 0);
 }
 
 TEST(AreaToA1, SpellsAreasAsTheSpreadsheetDoes)

@@ -28,19 +28,18 @@ std::vector<std::string> roundTrip(const std::vector<std::string> &texts, std::s
     // Read again with the texts left in the workbook, which is gone before they are decoded.
     const Table onDemand = Workbook::fromBytes(bytes).readTable("All", TextReading::OnDemand);
     EXPECT_EQ(onDemand.columns, table.columns);
-    EXPECT_EQ(onDemand.rows.size(), table.rows.size());
+    EXPECT_EQ(onDemand.rowCount(), table.rowCount());
     std::vector<std::string> back;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const Cell &cell = table.rows[r].at(0);
+    for (std::size_t r = 0; r < table.rowCount(); ++r) {
+        const Cell cell = table.value(r, 0);
         back.push_back(cell.text);
-        if (r >= onDemand.rows.size())
+        if (r >= onDemand.rowCount())
             continue;
-        const Cell &later = onDemand.rows[r].at(0);
+        const TableCell later = onDemand.cell(r, 0);
         EXPECT_EQ(later.type, cell.type) << r;
         EXPECT_EQ(onDemand.text(later), cell.text) << r;
-        // Left undecoded in the cell itself.
-        EXPECT_TRUE(later.text.empty()) << r;
-        EXPECT_EQ(later.sharedString != 0, cell.type == CellType::Text) << r;
+        // Left in the shared strings: the cell only refers to one.
+        EXPECT_EQ((later.text & Table::kSharedText) != 0, cell.type == CellType::Text) << r;
     }
     return back;
 }
@@ -118,8 +117,8 @@ TEST(SharedStrings, DeclaredCountsAreOnlyAHint)
         for (int i = 0; i < 8; ++i)
             stream[sst + i] = std::byte {static_cast<std::uint8_t>(declared >> (8 * (i % 4)))};
         const Table t = Workbook::fromWorkbookStream(stream).readTable("T");
-        ASSERT_EQ(t.rows.size(), 2u) << declared;
-        EXPECT_EQ(t.rows[1][0], text("two")) << declared;
+        ASSERT_EQ(t.rowCount(), 2u) << declared;
+        EXPECT_EQ(t.value(1, 0), text("two")) << declared;
     }
 }
 
@@ -139,8 +138,11 @@ TEST(SharedStrings, AnIndexPastTheTableIsCorruptAndSaysWhere)
             ADD_FAILURE() << "no error";
         } catch (const FormatError &e) {
             EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
-            EXPECT_TRUE(std::string(e.what()).starts_with("record 0x00FD at offset ")) << e.what();
-            EXPECT_NE(std::string(e.what()).find("shared string 7"), std::string::npos) << e.what();
+            EXPECT_TRUE(std::string(e.what()).starts_with(
+                    "Книга повреждена: запись 0x00FD по смещению "))
+                    << e.what();
+            EXPECT_NE(std::string(e.what()).find("общей строки 7 нет"), std::string::npos)
+                    << e.what();
         }
     }
 }
@@ -158,7 +160,9 @@ TEST(SharedStrings, ATextCutShortInTheTableIsCorrupt)
         FAIL() << "no error";
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
-        EXPECT_TRUE(std::string(e.what()).starts_with("record 0x00FC at offset ")) << e.what();
+        EXPECT_TRUE(
+                std::string(e.what()).starts_with("Книга повреждена: запись 0x00FC по смещению "))
+                << e.what();
     }
 }
 

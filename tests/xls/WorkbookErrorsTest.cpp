@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -78,20 +79,22 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(
                 ErrorCase {"not a compound file",
                            [] { return zort::test::bytesOf("PK\x03\x04 not a workbook at all"); },
-                           ErrorKind::NotAWorkbook, "Not a"},
+                           ErrorKind::NotAWorkbook,
+                           "Файл не является книгой Excel: это не составной документ"},
                 ErrorCase {"no workbook stream",
                            [] {
                                return zort::test::buildCompoundFile(
                                        {{"Other", std::vector<std::byte>(64)}});
                            },
                            ErrorKind::NotAWorkbook,
-                           "Not a workbook: the file holds no workbook stream"},
+                           "Файл не является книгой Excel: в файле нет потока книги"},
                 ErrorCase {"stream without BOF",
                            [] {
                                return zort::test::buildCompoundFile(
                                        {{"Workbook", std::vector<std::byte>(64)}});
                            },
-                           ErrorKind::NotAWorkbook, "Not a workbook"},
+                           ErrorKind::NotAWorkbook,
+                           "Файл не является книгой Excel: поток книги не начинается с записи BOF"},
                 ErrorCase {"BIFF4",
                            [] {
                                return zort::test::buildCompoundFile({{"Book", RecordBody()
@@ -103,35 +106,36 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                       .take()}});
                            },
                            ErrorKind::UnsupportedVersion,
-                           "The workbook is in an unsupported format (BIFF4"},
+                           "Книга записана в неподдерживаемом формате: BIFF4"},
                 ErrorCase {
                         "BIFF3 without container",
                         [] {
                             return RecordBody().u16(0x0209).u16(6).u16(0).u16(0x10).u16(0).take();
                         },
                         ErrorKind::UnsupportedVersion,
-                        "The workbook is in an unsupported format (BIFF3"},
+                        "Книга записана в неподдерживаемом формате: BIFF3"},
                 ErrorCase {"password",
                            [] {
                                WorkbookBuilder b = smallForm();
                                b.setEncrypted(true);
                                return b.build();
                            },
-                           ErrorKind::PasswordProtected, "The workbook is password-protected"},
+                           ErrorKind::PasswordProtected,
+                           "Книга защищена паролем (запись FILEPASS по смещению "},
                 ErrorCase {"truncated record",
                            [] {
                                return withSheetRecord([](auto &s) {
                                    s.addRawRecord(0x0203, 14, RecordBody().u16(1).u16(1).take());
                                });
                            },
-                           ErrorKind::Corrupt, "record 0x0203 at offset "},
+                           ErrorKind::Corrupt, "Книга повреждена: запись 0x0203 по смещению "},
                 ErrorCase {"cell record too short",
                            [] {
                                return withSheetRecord([](auto &s) {
                                    s.addRecord(0x0203, RecordBody().u16(1).u16(1).take());
                                });
                            },
-                           ErrorKind::Corrupt, "record 0x0203 at offset "},
+                           ErrorKind::Corrupt, "Книга повреждена: запись 0x0203 по смещению "},
                 ErrorCase {"MULRK of a broken size",
                            [] {
                                return withSheetRecord([](auto &s) {
@@ -145,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                                .take());
                                });
                            },
-                           ErrorKind::Corrupt, "record 0x00BD at offset "},
+                           ErrorKind::Corrupt, "Книга повреждена: запись 0x00BD по смещению "},
                 ErrorCase {"sheet offset past the stream",
                            [] {
                                WorkbookBuilder b = smallForm();
@@ -153,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                                stream.resize(stream.size() - 60);
                                return zort::test::buildCompoundFile({{"Workbook", stream}});
                            },
-                           ErrorKind::Corrupt, ""},
+                           ErrorKind::Corrupt, "Книга повреждена: "},
                 ErrorCase {"FAT cycle",
                            [] {
                                zort::test::CompoundFileOptions options;
@@ -163,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    b.sheet(1).setNumber(r, 0, r); // a stream in regular sectors
                                return b.build(options);
                            },
-                           ErrorKind::Corrupt, ""}),
+                           ErrorKind::Corrupt,
+                           "Книга повреждена: контейнер составного документа: цепочка потока "
+                           "\"Workbook\" возвращается к сектору"}),
         [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(WorkbookOpen, ReportsAMissingFileAndAFolder)
@@ -173,7 +179,7 @@ TEST(WorkbookOpen, ReportsAMissingFileAndAFolder)
         FAIL() << "no error";
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
-        EXPECT_EQ(std::string(e.what()), "The file \"/nonexistent/form.xls\" does not exist");
+        EXPECT_EQ(std::string(e.what()), "Файл \"/nonexistent/form.xls\" не найден");
     }
     try {
         Workbook::open(std::filesystem::temp_directory_path().string());
@@ -181,6 +187,48 @@ TEST(WorkbookOpen, ReportsAMissingFileAndAFolder)
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::Unreadable);
     }
+}
+
+// Opened from a file, every message names it: what is wrong, and where, inside that workbook.
+TEST(WorkbookOpen, MessagesNameTheFile)
+{
+    const auto path =
+            (std::filesystem::temp_directory_path() / "zort-workbook-message-test.xls").string();
+    struct Case
+    {
+        std::vector<std::byte> file;
+        ErrorKind kind;
+        std::string start;
+    };
+    WorkbookBuilder encrypted = smallForm();
+    encrypted.setEncrypted(true);
+    const Case cases[] = {
+            {zort::test::bytesOf("PK\x03\x04 not a workbook at all"), ErrorKind::NotAWorkbook,
+             "Файл \"" + path + "\" не является книгой Excel: это не составной документ"},
+            {RecordBody().u16(0x0409).u16(6).u16(0).u16(0x10).u16(0).take(),
+             ErrorKind::UnsupportedVersion,
+             "Книга \"" + path + "\" записана в неподдерживаемом формате: BIFF4 (Excel 4.0)"},
+            {encrypted.build(), ErrorKind::PasswordProtected,
+             "Книга \"" + path + "\" защищена паролем (запись FILEPASS по смещению "},
+            {withSheetRecord(
+                     [](auto &s) { s.addRecord(0x0203, RecordBody().u16(1).u16(1).take()); }),
+             ErrorKind::Corrupt, "Книга \"" + path + "\" повреждена: запись 0x0203 по смещению "},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char *>(c.file.data()),
+                       static_cast<std::streamsize>(c.file.size()));
+        try {
+            const Workbook book = Workbook::open(path);
+            for (const auto &name : book.names())
+                book.readTable(name);
+            ADD_FAILURE() << "no error: " << c.start;
+        } catch (const FormatError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.start)) << e.what();
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(WorkbookOpen, ReadsAFileFromDisk)
@@ -191,9 +239,9 @@ TEST(WorkbookOpen, ReadsAFileFromDisk)
     std::filesystem::remove(path);
     const Table checks = book.readTable("T_Check");
     EXPECT_EQ(checks.columns.back(), "Result");
-    ASSERT_EQ(checks.rows.size(), 4u);
-    EXPECT_EQ(checks.rows[0], (std::vector<Cell> {number(1), number(1), number(2), number(3),
-                                                  text("Проверка 1"), number(1)}));
+    ASSERT_EQ(checks.rowCount(), 4u);
+    EXPECT_EQ(checks.values(0), (std::vector<Cell> {number(1), number(1), number(2), number(3),
+                                                    text("Проверка 1"), number(1)}));
 }
 
 // Every cut and many single-byte changes of a valid stream must end in a typed error or a
@@ -207,7 +255,7 @@ TEST(WorkbookRobustness, DamagedStreamsFailCleanly)
             std::size_t cells = 0;
             for (const auto &name : book.names()) {
                 try {
-                    cells += book.readTable(name).rows.size();
+                    cells += book.readTable(name).rowCount();
                 } catch (const FormatError &) { }
             }
             return cells;

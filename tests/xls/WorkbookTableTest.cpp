@@ -35,10 +35,10 @@ TEST(WorkbookTable, ReadsANamedAreaWithColumnNamesFromItsFirstRow)
 
     const Table table = book.readTable("data_adr");
     EXPECT_EQ(table.columns, (std::vector<std::string> {"ID_Element", "Name", "Val"}));
-    ASSERT_EQ(table.rows.size(), 2u);
-    EXPECT_EQ(table.rows[0],
+    ASSERT_EQ(table.rowCount(), 2u);
+    EXPECT_EQ(table.values(0),
               (std::vector<Cell> {text("P_OKUD"), text("Код формы"), text("0606024")}));
-    EXPECT_EQ(table.rows[1],
+    EXPECT_EQ(table.values(1),
               (std::vector<Cell> {text("P_FormName"), text("Форма"), text("Сведения")}));
 }
 
@@ -53,7 +53,7 @@ TEST(WorkbookTable, HeaderCellsNameTheColumns)
     b.addName("T", 0, area(0, 0, 1, 5));
     const Table t = Workbook::fromBytes(b.build()).readTable("T");
     EXPECT_EQ(t.columns, (std::vector<std::string> {"Name", "F2", "2023", "1.5", "Итог", "F6"}));
-    EXPECT_EQ(t.rows.at(0), (std::vector<Cell> {number(1), empty, empty, empty, empty, number(6)}));
+    EXPECT_EQ(t.values(0), (std::vector<Cell> {number(1), empty, empty, empty, empty, number(6)}));
 }
 
 TEST(WorkbookTable, KeepsEmptyRowsInsideTheArea)
@@ -64,11 +64,11 @@ TEST(WorkbookTable, KeepsEmptyRowsInsideTheArea)
     s.setNumber(1, 0, 1).setNumber(4, 1, 4);
     b.addName("T", 0, area(0, 0, 4, 1));
     const Table t = Workbook::fromBytes(b.build()).readTable("T");
-    ASSERT_EQ(t.rows.size(), 4u);
-    EXPECT_EQ(t.rows[0], (std::vector<Cell> {number(1), empty}));
-    EXPECT_EQ(t.rows[1], (std::vector<Cell> {empty, empty}));
-    EXPECT_EQ(t.rows[2], (std::vector<Cell> {empty, empty}));
-    EXPECT_EQ(t.rows[3], (std::vector<Cell> {empty, number(4)}));
+    ASSERT_EQ(t.rowCount(), 4u);
+    EXPECT_EQ(t.values(0), (std::vector<Cell> {number(1), empty}));
+    EXPECT_EQ(t.values(1), (std::vector<Cell> {empty, empty}));
+    EXPECT_EQ(t.values(2), (std::vector<Cell> {empty, empty}));
+    EXPECT_EQ(t.values(3), (std::vector<Cell> {empty, number(4)}));
 }
 
 TEST(WorkbookTable, AnAreaPastTheUsedRangeEndsThere)
@@ -88,12 +88,12 @@ TEST(WorkbookTable, AnAreaPastTheUsedRangeEndsThere)
         const Table whole = book.readTable("Whole");
         EXPECT_EQ(whole.columns,
                   (std::vector<std::string> {"ID", "Result", "F3", "F4", "F5", "F6"}));
-        ASSERT_EQ(whole.rows.size(), 7u); // rows 2..8: the used range ends at row 8
-        EXPECT_EQ(whole.rows[1][1], number(1));
-        EXPECT_EQ(whole.rows[6], std::vector<Cell>(6));
+        ASSERT_EQ(whole.rowCount(), 7u); // rows 2..8: the used range ends at row 8
+        EXPECT_EQ(whole.value(1, 1), number(1));
+        EXPECT_EQ(whole.values(6), std::vector<Cell>(6));
 
         const Table box = book.readTable("Box");
-        EXPECT_EQ(box.rows.size(), 7u);
+        EXPECT_EQ(box.rowCount(), 7u);
         EXPECT_EQ(box.columns.size(), 2u);
     }
 }
@@ -105,7 +105,46 @@ TEST(WorkbookTable, AnAreaBeyondEveryCellKeepsItsHeaderRow)
     b.addName("Far", 0, area(10, 3, 20, 5));
     const Table t = Workbook::fromBytes(b.build()).readTable("Far");
     EXPECT_EQ(t.columns, std::vector<std::string> {"F1"});
-    EXPECT_TRUE(t.rows.empty());
+    EXPECT_TRUE(t.rowCount() == 0);
+}
+
+// A large area with one cell in its far corner keeps that cell, not the area.
+TEST(WorkbookTable, EmptyCellsOfAnAreaCostNothing)
+{
+    WorkbookBuilder b;
+    b.addSheet("S").setText(0, 0, "H").setNumber(255, 255, 1);
+    b.addName("All", 0, area(0, 0, 255, 255));
+    const Table t = Workbook::fromBytes(b.build()).readTable("All");
+    ASSERT_EQ(t.rowCount(), 255u);
+    ASSERT_EQ(t.columnCount(), 256u);
+    EXPECT_EQ(t.value(254, 255), number(1));
+    EXPECT_EQ(t.value(254, 254), empty);
+    EXPECT_EQ(t.value(100, 100), empty);
+    EXPECT_EQ(t.value(255, 0), empty); // past the last row
+    // 255 rows of 256 cells would be 1 MB even at 16 bytes a cell.
+    EXPECT_LT(t.storageBytes(), 4096u);
+}
+
+// Records out of order are put in place, and of two records for one cell the later wins,
+// a blank one included; full and sparse rows are looked up alike.
+TEST(WorkbookTable, CellsInAnyOrderTheLaterRecordWinning)
+{
+    WorkbookBuilder b;
+    auto &s = b.addSheet("S");
+    s.setText(0, 0, "A").setText(0, 1, "B").setText(0, 2, "C");
+    s.setNumber(3, 2, 32).setNumber(1, 1, 11).setNumber(1, 0, 10).setNumber(1, 2, 12);
+    s.setNumber(2, 0, 20).setLabel(3, 0, "first").setNumber(2, 0, 21).setLabel(3, 0, "later");
+    s.setNumber(2, 2, 22).setBlank(2, 2).setNumber(3, 1, 31).setBlank(1, 1).setNumber(1, 1, 13);
+    s.setNumber(3, 1, 30).setNumber(3, 1, 31); // twice at the end; its first value is older
+    s.setNumber(2, 1, 5).setNumber(1, 2, 12).setNumber(2, 1, 6).setBlank(2, 1);
+    b.addName("T", 0, area(0, 0, 3, 2));
+    for (const TextReading reading : {TextReading::Decode, TextReading::OnDemand}) {
+        const Table t = Workbook::fromBytes(b.build()).readTable("T", reading);
+        ASSERT_EQ(t.rowCount(), 3u);
+        EXPECT_EQ(t.values(0), (std::vector<Cell> {number(10), number(13), number(12)}));
+        EXPECT_EQ(t.values(1), (std::vector<Cell> {number(21), empty, empty}));
+        EXPECT_EQ(t.values(2), (std::vector<Cell> {text("later"), number(31), number(32)}));
+    }
 }
 
 TEST(WorkbookTable, AHugeAreaFromATinyFileIsRefused)
@@ -120,7 +159,8 @@ TEST(WorkbookTable, AHugeAreaFromATinyFileIsRefused)
         FAIL() << "no error";
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
-        EXPECT_NE(std::string(e.what()).find("A:IV"), std::string::npos) << e.what();
+        EXPECT_TRUE(std::string(e.what()).starts_with("Книга повреждена: область A:IV заняла бы "))
+                << e.what();
     }
 }
 
@@ -132,7 +172,7 @@ TEST(WorkbookTable, ANameThatIsMissingIsReported)
         FAIL() << "no error";
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::NameNotFound);
-        EXPECT_EQ(std::string(e.what()), "The workbook has no name \"T_Check\"");
+        EXPECT_EQ(std::string(e.what()), "В книге нет имени \"T_Check\"");
     }
 }
 
@@ -149,7 +189,7 @@ TEST(WorkbookTable, Biff5WithWindows1251Texts)
     ASSERT_EQ(book.names().size(), 1u);
     EXPECT_EQ(book.names()[0].name, "Данные");
     const Table t = book.readTable("данные");
-    EXPECT_EQ(t.rows.at(0),
+    EXPECT_EQ(t.values(0),
               (std::vector<Cell> {text("P_OKUD"), text("Код формы"), text("0606024")}));
 }
 
