@@ -34,19 +34,23 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-// The columns as SQLite may declare them: unique without regard to case.
-QByteArray declarationOf(const xls::Table &table)
+// SQLite compares table names without regard to ASCII case only.
+QString schemaKey(const QString &name)
 {
-    QStringList columns;
-    QSet<QString> seen;
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        QString name = QString::fromStdString(table.columns[i]);
-        if (name.trimmed().isEmpty() || seen.contains(name.toCaseFolded()))
-            name = QStringLiteral("F%1").arg(i + 1);
-        seen.insert(name.toCaseFolded());
-        columns << quotedName(name) + QStringLiteral(" COLLATE zort_nocase");
+    QString key = name;
+    for (QChar &c : key) {
+        if (c.unicode() < 0x80)
+            c = c.toLower();
     }
-    return QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QStringLiteral(", "))).toUtf8();
+    return key;
+}
+
+QByteArray declarationOf(const QStringList &columns)
+{
+    QStringList declared;
+    for (const QString &column : columns)
+        declared << quotedName(column) + QStringLiteral(" COLLATE zort_nocase");
+    return QStringLiteral("CREATE TABLE x(%1)").arg(declared.join(QStringLiteral(", "))).toUtf8();
 }
 
 int connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_vtab **vtab,
@@ -210,11 +214,30 @@ SheetTables::SheetTables(sqlite3 *db, std::shared_ptr<const RegionalSettings> se
     , m_settings(std::move(settings))
 {
     if (sqlite3_create_module_v2(db, "zort_sheet", sheetModule(), this, nullptr) != SQLITE_OK)
-        throw DataSourceError(QStringLiteral("Could not set up the workbook tables: %1")
+        throw DataSourceError(QStringLiteral("Не удалось подготовить таблицы книги: %1")
                                       .arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 SheetTables::~SheetTables() = default;
+
+QStringList SheetTables::columnNames(const std::vector<std::string> &header)
+{
+    QStringList columns;
+    QSet<QString> taken; // case-folded
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        QString name = QString::fromStdString(header[i]);
+        if (name.trimmed().isEmpty() || name.contains(QChar(0))
+            || taken.contains(name.toCaseFolded())) {
+            const QString generated = QStringLiteral("F%1").arg(i + 1);
+            name = generated;
+            for (int k = 2; taken.contains(name.toCaseFolded()); ++k)
+                name = generated + QStringLiteral("_%1").arg(k);
+        }
+        taken.insert(name.toCaseFolded());
+        columns << name;
+    }
+    return columns;
+}
 
 void SheetTables::planned(std::size_t index) const
 {
@@ -230,65 +253,59 @@ std::vector<std::size_t> SheetTables::takePlanned()
     return planned;
 }
 
-void SheetTables::create(std::size_t index)
+void SheetTables::execute(const QString &sql, const QString &name)
 {
-    Entry &entry = m_entries[index];
-    const QString sql = QStringLiteral("CREATE VIRTUAL TABLE %1 USING zort_sheet(%2)")
-                                .arg(quotedName(entry.name))
-                                .arg(index);
     char *error = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
         throw DataSourceError(
-                QStringLiteral("Could not read the table \"%1\": %2").arg(entry.name, why));
+                QStringLiteral("Не удалось прочитать таблицу \"%1\": %2").arg(name, why));
     }
 }
 
-void SheetTables::add(const QString &name, xls::Table table)
+QByteArray SheetTables::bind(const QString &name, xls::Table table, const QString &workbook)
 {
     if (table.columns.empty())
-        throw DataSourceError(QStringLiteral("The table \"%1\" has no columns").arg(name));
-    QByteArray declared = declarationOf(table);
-    m_entries.push_back(
-            {name, std::move(declared), std::make_unique<xls::Table>(std::move(table))});
-    try {
-        create(m_entries.size() - 1);
-    } catch (...) {
-        m_entries.pop_back();
-        throw;
-    }
-}
-
-bool SheetTables::bind(std::size_t index, xls::Table table)
-{
-    Entry &entry = m_entries.at(index);
-    if (table.columns.empty())
-        throw DataSourceError(QStringLiteral("The table \"%1\" has no columns").arg(entry.name));
-    QByteArray declared = declarationOf(table);
-    entry.table = std::make_unique<xls::Table>(std::move(table));
-    if (declared == entry.declaration)
-        return true;
-    // Other columns: the table is declared anew under its name.
-    const QString drop = QStringLiteral("DROP TABLE %1").arg(quotedName(entry.name));
-    char *error = nullptr;
-    if (sqlite3_exec(m_db, drop.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
-        sqlite3_free(error);
-        entry.table.reset();
         throw DataSourceError(
-                QStringLiteral("Could not read the table \"%1\": %2").arg(entry.name, why));
+                QStringLiteral("В книге \"%1\" у таблицы \"%2\" нет ни одного столбца")
+                        .arg(workbook, name));
+    QStringList columns = columnNames(table.columns);
+    QByteArray declared = declarationOf(columns);
+    const QString key = schemaKey(name);
+    auto found = m_byName.constFind(key);
+    std::size_t index = 0;
+    if (found == m_byName.cend()) {
+        index = m_entries.size();
+        m_entries.push_back({name, {}, {}, false, nullptr});
+        m_byName.insert(key, index);
+    } else {
+        index = *found;
     }
-    entry.declaration = std::move(declared);
-    try {
-        create(index);
-    } catch (...) {
-        // The name is no longer declared; a later statement naming it declares it again.
-        entry.table.reset();
-        entry.name.clear();
-        throw;
+    Entry &entry = m_entries[index];
+    entry.table.reset();
+    if (entry.declared && entry.declaration != declared) {
+        entry.declared = false;
+        execute(QStringLiteral("DROP TABLE %1").arg(quotedName(entry.name)), name);
     }
-    return false;
+    entry.columns = std::move(columns);
+    entry.declaration = declared;
+    if (!entry.declared) {
+        execute(QStringLiteral("CREATE VIRTUAL TABLE %1 USING zort_sheet(%2)")
+                        .arg(quotedName(entry.name))
+                        .arg(index),
+                name);
+        entry.declared = true;
+    }
+    entry.table = std::make_unique<xls::Table>(std::move(table));
+    return declared;
+}
+
+void SheetTables::unbind(const QString &name)
+{
+    const auto found = m_byName.constFind(schemaKey(name));
+    if (found != m_byName.cend())
+        m_entries[*found].table.reset();
 }
 
 void SheetTables::unbindAll()
@@ -296,6 +313,24 @@ void SheetTables::unbindAll()
     for (Entry &entry : m_entries)
         entry.table.reset();
     m_planned.clear();
+}
+
+void SheetTables::dropUnbound()
+{
+    for (Entry &entry : m_entries) {
+        if (entry.declared && !entry.table) {
+            entry.declared = false;
+            execute(QStringLiteral("DROP TABLE %1").arg(quotedName(entry.name)), entry.name);
+        }
+    }
+}
+
+std::optional<std::size_t> SheetTables::bound(const QString &name) const
+{
+    const auto found = m_byName.constFind(schemaKey(name));
+    if (found == m_byName.cend() || !m_entries[*found].table)
+        return std::nullopt;
+    return *found;
 }
 
 } // namespace zort

@@ -15,7 +15,13 @@ DataSourceError fromFormatError(const xls::FormatError &error, const QString &pa
     if (message.contains(path))
         return DataSourceError(message);
     return DataSourceError(
-            QStringLiteral("The workbook \"%1\" cannot be read. %2").arg(path, message));
+            QStringLiteral("Книгу \"%1\" не удалось прочитать. %2").arg(path, message));
+}
+
+DataSourceError outOfMemory(const QString &path)
+{
+    return DataSourceError(
+            QStringLiteral("Не хватило памяти, чтобы прочитать книгу \"%1\"").arg(path));
 }
 
 class WorkbookFileTables : public TableProvider
@@ -37,8 +43,12 @@ public:
             return m_workbook.readTable(*defined, xls::TextReading::OnDemand);
         } catch (const xls::FormatError &error) {
             throw fromFormatError(error, m_path);
+        } catch (const std::bad_alloc &) {
+            throw outOfMemory(m_path);
         }
     }
+
+    bool defines(std::string_view name) override { return m_workbook.findName(name) != nullptr; }
 
 private:
     xls::Workbook m_workbook;
@@ -55,6 +65,8 @@ WorkbookOpener workbookFileOpener()
                     xls::Workbook::open(QFile::encodeName(path).toStdString()), path);
         } catch (const xls::FormatError &error) {
             throw fromFormatError(error, path);
+        } catch (const std::bad_alloc &) {
+            throw outOfMemory(path);
         }
     };
 }

@@ -67,6 +67,16 @@ public:
         }
         return std::nullopt;
     }
+    // Asking whether a name exists reads nothing, as with the workbook reader.
+    bool defines(std::string_view name) override
+    {
+        const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        for (const auto &entry : m_tables) {
+            if (QString::fromStdString(entry.first).compare(wanted, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
 
 private:
     Tables m_tables;
@@ -175,7 +185,9 @@ TEST_F(SqliteSource, IdentificationWithoutTheCodeRowGivesNull)
     Query &q = run(kIdentification);
     EXPECT_TRUE(q.isEmpty());
     EXPECT_TRUE(q.value(QStringLiteral("Val")).isNull());
-    EXPECT_THROW(q.value(QStringLiteral("Val")).toText(), DataSourceError);
+    EXPECT_EQ(errorOf([&q] { q.value(QStringLiteral("Val")).toText(); }),
+              QStringLiteral("В книге \"/forms/f1.xls\" у поля \"Val\" нет значения: пустое "
+                             "значение нельзя преобразовать в текст"));
     EXPECT_EQ(q.fieldText(0), QString());
 }
 
@@ -387,9 +399,11 @@ TEST_F(SqliteSource, EachWorkbookIsReadWithItsOwnTables)
     Query &q = source.qwData();
     q.replaceStatement(kFailedChecks);
     EXPECT_EQ(errorOf([&q] { q.open(); }),
-              QStringLiteral("The workbook \"/forms/f2.xls\" has no table \"T_Check\""));
+              QStringLiteral("В книге \"/forms/f2.xls\" нет таблицы \"T_Check\""));
     q.replaceStatement(kCaptions);
-    EXPECT_TRUE(errorOf([&q] { q.open(); }).contains(QStringLiteral("no column \"Name\"")));
+    EXPECT_EQ(errorOf([&q] { q.open(); }),
+              QStringLiteral("В книге \"/forms/f2.xls\" у таблицы \"Data_Adr\" нет столбца "
+                             "\"Name\""));
 
     // A third workbook like the first: its own rows, not those of either before it.
     tables = {{"Data_Adr", formDataAdr()}, {"T_Check", formChecks()}};
@@ -412,7 +426,7 @@ TEST_F(SqliteSource, ClosingTheConnectionClosesTheQuery)
     EXPECT_FALSE(source.FormConnection().Connected());
     EXPECT_FALSE(q.Active());
     const QString message = errorOf([&q] { q.open(); });
-    EXPECT_TRUE(message.contains(QStringLiteral("not open"))) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Книга не открыта: запрос выполнить нельзя"));
 }
 
 TEST_F(SqliteSource, ConnectionsNeedTheDataSourceAndAWorkbook)
@@ -423,11 +437,11 @@ TEST_F(SqliteSource, ConnectionsNeedTheDataSourceAndAWorkbook)
         const char *expected; // part of the message
     };
     const Case cases[] = {
-            {"DSN=Other;DBQ=/forms/f1.xls;", "\"Other\" not found"},
-            {"DBQ=/forms/f1.xls;", "Data source name not found"},
-            {"", "Data source name not found"},
-            {"DSN=DataVELT;DefaultDir=/forms;", "names no workbook"},
-            {"DSN=DataVELT;DBQ={/forms", "no closing"},
+            {"DSN=Other;DBQ=/forms/f1.xls;", "Источник данных \"Other\" не найден"},
+            {"DBQ=/forms/f1.xls;", "В строке подключения не указан источник данных"},
+            {"", "В строке подключения не указан источник данных"},
+            {"DSN=DataVELT;DefaultDir=/forms;", "В строке подключения не указана книга (DBQ)"},
+            {"DSN=DataVELT;DBQ={/forms", "нет закрывающей \"}\""},
     };
     for (const Case &c : cases) {
         const QString message = errorOf([&] { connect(QString::fromUtf8(c.connection)); });
@@ -465,18 +479,29 @@ TEST_F(SqliteSource, ErrorsNameWhatIsMissing)
     };
     const Case cases[] = {
             {QStringLiteral("Select Val from Missing"),
-             QStringLiteral("The workbook \"/forms/f1.xls\" has no table \"Missing\"")},
-            {QStringLiteral("Select Valx from Data_Adr"), QStringLiteral("no column \"Valx\"")},
+             QStringLiteral("В книге \"/forms/f1.xls\" нет таблицы \"Missing\"")},
+            {QStringLiteral("Select Val from Data_Adr, [Missing 2]"),
+             QStringLiteral("В книге \"/forms/f1.xls\" нет таблицы \"Missing 2\"")},
+            {QStringLiteral("Select Valx from Data_Adr"),
+             QStringLiteral("В книге \"/forms/f1.xls\" у таблицы \"Data_Adr\" нет столбца "
+                            "\"Valx\"")},
+            {QStringLiteral("Select Data_Adr.Val, Valx from Data_Adr, T_Check"),
+             QStringLiteral("В книге \"/forms/f1.xls\" нет столбца \"Valx\" ни в одной из "
+                            "таблиц запроса")},
             {QStringLiteral("Select Val from Broken"),
              QStringLiteral("The name \"Broken\" is not a table")},
             {QStringLiteral("Select Val from Data_Adr where"),
-             QStringLiteral("Could not run the statement")},
-            {QStringLiteral("Delete from Data_Adr"), QStringLiteral("may not be modified")},
-            {QStringLiteral("Create table Extra(a)"), QStringLiteral("Only Select statements")},
-            {QStringLiteral("Attach 'other.db' as other"), QStringLiteral("not authorized")},
-            {QStringLiteral("Pragma table_info(Data_Adr)"), QStringLiteral("not authorized")},
-            {QStringLiteral("Select 1; Select 2"), QStringLiteral("Only one statement")},
-            {QStringLiteral("   "), QStringLiteral("no statement")},
+             QStringLiteral("В книге \"/forms/f1.xls\" не выполняется запрос \"Select Val "
+                            "from Data_Adr where\"")},
+            {QStringLiteral("Delete from Data_Adr"), QStringLiteral("только запросы Select")},
+            {QStringLiteral("Create table Extra(a)"), QStringLiteral("только запросы Select")},
+            {QStringLiteral("Attach 'other.db' as other"), QStringLiteral("только запросы Select")},
+            {QStringLiteral("Pragma table_info(Data_Adr)"),
+             QStringLiteral("только запросы Select")},
+            {QStringLiteral("Select * from pragma_table_info('Data_Adr')"),
+             QStringLiteral("такие запросы не разрешены")},
+            {QStringLiteral("Select 1; Select 2"), QStringLiteral("только один запрос за раз")},
+            {QStringLiteral("   "), QStringLiteral("У запроса нет текста для выполнения")},
     };
     Query &q = source.qwData();
     for (const Case &c : cases) {
