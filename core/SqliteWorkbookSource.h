@@ -2,6 +2,7 @@
 
 #include "WorkbookSource.h"
 #include "xls/Table.h"
+#include "xls/Workbook.h"
 
 #include <QString>
 
@@ -38,6 +39,8 @@ using WorkbookOpener = std::function<std::unique_ptr<TableProvider>(const QStrin
 
 // Reads workbooks from files with the workbook reader.
 WorkbookOpener workbookFileOpener();
+// The tables of a workbook already opened by the reader; `path` names it in messages.
+std::unique_ptr<TableProvider> workbookTables(xls::Workbook workbook, const QString &path);
 
 // The data source over SQLite: statements read the open workbook's defined names as tables,
 // each declared from that workbook's own header row when a statement first names it, so that

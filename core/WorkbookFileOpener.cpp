@@ -57,6 +57,11 @@ private:
 
 } // namespace
 
+std::unique_ptr<TableProvider> workbookTables(xls::Workbook workbook, const QString &path)
+{
+    return std::make_unique<WorkbookFileTables>(std::move(workbook), path);
+}
+
 WorkbookOpener workbookFileOpener()
 {
     return [](const QString &path) -> std::unique_ptr<TableProvider> {

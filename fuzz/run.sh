@@ -9,7 +9,7 @@ build=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-targets=(fuzz_compound_file fuzz_workbook)
+targets=(fuzz_compound_file fuzz_workbook fuzz_source)
 slow_ms=100
 max_len=4194304
 
