@@ -6,8 +6,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <sqlite3.h>
+#include <string>
+#include <unordered_map>
 
 namespace zort {
 
@@ -25,7 +29,139 @@ struct SheetCursor
     sqlite3_vtab_cursor base {};
     const xls::Table *table = nullptr; // the table bound when the scan started
     std::size_t row = 0;
+    // A scan in the order a statement asked for: the rows in that order, the place in it.
+    bool ordered = false;
+    std::vector<std::uint32_t> order;
+    std::size_t position = 0;
+    std::string orderSpec; // what `order` was made for
+    const xls::Table *orderedTable = nullptr;
 };
+
+// One term of an ORDER BY the table delivers itself: a column (-1 the row id) and its direction.
+struct OrderTerm
+{
+    int column;
+    bool descending;
+};
+
+// "c,d;c,d;..." as written into idxStr by bestIndex.
+std::vector<OrderTerm> parseOrder(const char *spec)
+{
+    std::vector<OrderTerm> terms;
+    while (spec && *spec) {
+        char *end = nullptr;
+        const long column = std::strtol(spec, &end, 10);
+        if (end == spec || *end != ',')
+            return {};
+        const bool descending = end[1] == '1';
+        terms.push_back({static_cast<int>(column), descending});
+        spec = end + 2;
+        if (*spec == ';')
+            ++spec;
+    }
+    return terms;
+}
+
+// A cell's value as SQLite sees what column() gives for it: null, a number or a text.
+struct SortKey
+{
+    int kind = 0; // 0 null, 1 number, 2 text: SQLite sorts them in this order
+    double number = 0;
+    const std::string *text = nullptr;
+};
+
+// The table's rows in the order of the terms, as SQLite's own sorter would give them: nulls
+// first, numbers by value, texts by the columns' collation zort_nocase; rows that compare
+// equal keep their order. A text cell's decoded text is held once however many rows share it.
+std::vector<std::uint32_t> orderedRows(const xls::Table &table, const std::vector<OrderTerm> &terms,
+                                       const RegionalSettings &settings)
+{
+    const std::size_t rows = table.rows.size();
+    const std::size_t width = terms.size();
+    std::unordered_map<std::uint32_t, std::string> shared;
+    std::deque<std::string> made; // dates made text
+    std::vector<SortKey> keys(rows * width);
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t t = 0; t < width; ++t) {
+            const int index = terms[t].column;
+            SortKey &key = keys[r * width + t];
+            if (index < 0) {
+                key = {1, double(r), nullptr};
+                continue;
+            }
+            if (static_cast<std::size_t>(index) >= table.rows[r].size())
+                continue;
+            const xls::Cell &cell = table.rows[r][static_cast<std::size_t>(index)];
+            switch (cell.type) {
+            case xls::CellType::Number:
+                if (!std::isnan(cell.number)) // SQLite takes NaN for null
+                    key = {1, cell.number, nullptr};
+                break;
+            case xls::CellType::Boolean:
+                key = {1, cell.number != 0 ? 1.0 : 0.0, nullptr};
+                break;
+            case xls::CellType::Text:
+                if (cell.sharedString != 0) {
+                    auto found = shared.find(cell.sharedString);
+                    if (found == shared.end())
+                        found = shared.emplace(cell.sharedString, table.text(cell)).first;
+                    key = {2, 0, &found->second};
+                } else {
+                    key = {2, 0, &cell.text};
+                }
+                break;
+            case xls::CellType::Date:
+                made.push_back(serialDateText(cell.number, settings).toStdString());
+                key = {2, 0, &made.back()};
+                break;
+            case xls::CellType::Empty:
+            case xls::CellType::Error:
+                break;
+            }
+        }
+    }
+    const auto compare = [](const SortKey &a, const SortKey &b) {
+        if (a.kind != b.kind)
+            return a.kind < b.kind ? -1 : 1;
+        if (a.kind == 1)
+            return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+        if (a.kind == 2)
+            return compareUtf8NoCase(a.text->data(), int(a.text->size()), b.text->data(),
+                                     int(b.text->size()));
+        return 0;
+    };
+    std::vector<std::uint32_t> order(rows);
+    for (std::size_t r = 0; r < rows; ++r)
+        order[r] = static_cast<std::uint32_t>(r);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        for (std::size_t t = 0; t < width; ++t) {
+            const int c = compare(keys[a * width + t], keys[b * width + t]);
+            if (c != 0)
+                return terms[t].descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    return order;
+}
+
+// Offers SQLite the rows in the order of an ORDER BY on this table's columns, so that no
+// sorter holds (or spills to temporary files) a copy of every row the statement returns.
+void offerOrder(sqlite3_index_info *info)
+{
+    if (info->nOrderBy <= 0)
+        return;
+    std::string spec;
+    for (int i = 0; i < info->nOrderBy; ++i) {
+        const auto &term = info->aOrderBy[i];
+        spec += std::to_string(term.iColumn) + ',' + (term.desc ? '1' : '0') + ';';
+    }
+    info->idxNum = 1;
+    info->idxStr = sqlite3_mprintf("%s", spec.c_str());
+    if (!info->idxStr)
+        return;
+    info->needToFreeIdxStr = 1;
+    info->orderByConsumed = 1;
+}
 
 QString quotedName(const QString &name)
 {
@@ -83,6 +219,7 @@ int bestIndex(sqlite3_vtab *vtab, sqlite3_index_info *info)
     const std::size_t rows = table ? table->rows.size() : 0;
     info->estimatedRows = static_cast<sqlite3_int64>(rows);
     info->estimatedCost = static_cast<double>(rows) + 1;
+    offerOrder(info);
     return SQLITE_OK;
 }
 
@@ -104,11 +241,12 @@ int closeCursor(sqlite3_vtab_cursor *cursor)
     return SQLITE_OK;
 }
 
-int filter(sqlite3_vtab_cursor *cursor, int, const char *, int, sqlite3_value **)
+int filter(sqlite3_vtab_cursor *cursor, int idxNum, const char *idxStr, int, sqlite3_value **)
 {
     auto *c = reinterpret_cast<SheetCursor *>(cursor);
     auto *sheet = reinterpret_cast<SheetVtab *>(cursor->pVtab);
     c->row = 0;
+    c->ordered = false;
     c->table = sheet->owner->table(sheet->index);
     if (!c->table) {
         // The connection binds every table a statement reads before running it.
@@ -118,12 +256,37 @@ int filter(sqlite3_vtab_cursor *cursor, int, const char *, int, sqlite3_value **
                                 sheet->owner->name(sheet->index).toUtf8().constData());
         return SQLITE_ERROR;
     }
+    if (idxNum == 1 && idxStr) {
+        // An inner loop scans again with the same order: it is made once.
+        if (c->orderedTable != c->table || c->orderSpec != idxStr) {
+            try {
+                c->order = orderedRows(*c->table, parseOrder(idxStr), sheet->owner->settings());
+            } catch (const std::bad_alloc &) {
+                return SQLITE_NOMEM;
+            } catch (const std::exception &e) {
+                sqlite3_free(sheet->base.zErrMsg);
+                sheet->base.zErrMsg = sqlite3_mprintf("%s", e.what());
+                return SQLITE_ERROR;
+            }
+            c->orderSpec = idxStr;
+            c->orderedTable = c->table;
+        }
+        c->ordered = true;
+        c->position = 0;
+        c->row = c->order.empty() ? c->table->rows.size() : c->order.front();
+    }
     return SQLITE_OK;
 }
 
 int next(sqlite3_vtab_cursor *cursor)
 {
-    ++reinterpret_cast<SheetCursor *>(cursor)->row;
+    auto *c = reinterpret_cast<SheetCursor *>(cursor);
+    if (!c->ordered) {
+        ++c->row;
+        return SQLITE_OK;
+    }
+    ++c->position;
+    c->row = c->position < c->order.size() ? c->order[c->position] : c->table->rows.size();
     return SQLITE_OK;
 }
 

@@ -568,8 +568,14 @@ bool isAscii(const char *text, int size)
 
 int noCaseCollation(void *, int leftSize, const void *left, int rightSize, const void *right)
 {
-    const auto *l = static_cast<const char *>(left);
-    const auto *r = static_cast<const char *>(right);
+    return compareUtf8NoCase(static_cast<const char *>(left), leftSize,
+                             static_cast<const char *>(right), rightSize);
+}
+
+} // namespace
+
+int compareUtf8NoCase(const char *l, int leftSize, const char *r, int rightSize)
+{
     if (isAscii(l, leftSize) && isAscii(r, rightSize)) {
         const int common = std::min(leftSize, rightSize);
         for (int i = 0; i < common; ++i) {
@@ -582,8 +588,6 @@ int noCaseCollation(void *, int leftSize, const void *left, int rightSize, const
     }
     return compareTextNoCase(QString::fromUtf8(l, leftSize), QString::fromUtf8(r, rightSize));
 }
-
-} // namespace
 
 std::vector<StatementName> statementNames(const QString &statement)
 {

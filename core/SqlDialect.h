@@ -54,6 +54,9 @@ std::optional<double> numberFromText(QStringView text);
 // Case-insensitive text comparison for every script, not only ASCII: <0, 0 or >0.
 int compareTextNoCase(QStringView left, QStringView right);
 
+// The collation zort_nocase on UTF-8 texts: compareTextNoCase, quicker for ASCII.
+int compareUtf8NoCase(const char *left, int leftSize, const char *right, int rightSize);
+
 // Rewrites a statement of the spreadsheet driver's dialect into SQLite's:
 //  - "a & b & c" joins texts: zort_concat(a, b, c), where a null operand counts as empty text
 //    and the result is null only when every operand is null;

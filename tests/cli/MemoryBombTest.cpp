@@ -52,8 +52,22 @@ std::vector<std::byte> sharedStringBomb()
     return book.build();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true; // shadow memory and quarantine make the peak meaningless
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(MemoryBomb, OneLongSharedStringInEveryFailedCheckCostsItsSizeOnce)
 {
+    if (kSanitized)
+        GTEST_SKIP() << "peak memory is not measured under the sanitizers";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString form = dir.filePath(QStringLiteral("bomb.xls"));

@@ -569,6 +569,39 @@ TEST_F(SqliteSource, DamagedStatementsRunOrRaise)
     EXPECT_GT(raised, 0);
 }
 
+// The table hands SQLite its rows in the order an ORDER BY asks for; "+A" is an expression
+// SQLite sorts itself (with the column's collation). Both orders agree for every mix of
+// nulls, numbers, booleans, dates and texts differing in case.
+TEST_F(SqliteSource, OrderDeliveredByTheTableIsSqlitesOwn)
+{
+    xls::Table mixed {{"A", "B", "C"}, {}};
+    const xls::Cell values[] = {none(),      num(2),      num(-1.5),  num(10),       text("b"),
+                                text("B"),   text("а"),   text("А"),  text("ё"),     text("Ё"),
+                                text("10"),  text("9"),   text(""),   boolean(true), boolean(false),
+                                error(0x07), date(45000), text("Zz"), text("zZ"),    num(0)};
+    const std::size_t n = std::size(values);
+    for (std::size_t i = 0; i < 3 * n; ++i)
+        mixed.rows.push_back({values[i % n], values[(i * 7 + 3) % n], values[(i * 11 + 5) % n]});
+    tables["Mixed"] = mixed;
+    connect();
+    const auto rows = [this](const QString &statement) {
+        QStringList out;
+        for (Query &q = run(statement); !q.eof(); q.next())
+            out << q.fieldText(0) + u'|' + q.fieldText(1) + u'|' + q.fieldText(2);
+        return out;
+    };
+    for (const char *order :
+         {"%1A, %1B, %1C", "%1A desc, %1B, %1C desc", "%1C, %1A desc, %1B", "%1B desc, %1rowid"}) {
+        const QString delivered = QStringLiteral("Select A, B, C from Mixed Order by ")
+                                  + QString::fromLatin1(order).arg(QString());
+        const QString sorted = QStringLiteral("Select A, B, C from Mixed Order by ")
+                               + QString::fromLatin1(order).arg(QStringLiteral("+"));
+        const QStringList expected = rows(sorted);
+        ASSERT_EQ(expected.size(), qsizetype(3 * n));
+        EXPECT_EQ(rows(delivered), expected) << order;
+    }
+}
+
 // The large form: 60,000 checks, every hundredth failed.
 TEST_F(SqliteSource, LargeFormIsQuick)
 {
