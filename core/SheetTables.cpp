@@ -6,8 +6,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <sqlite3.h>
 #include <string>
@@ -130,17 +132,77 @@ std::vector<std::uint32_t> orderedRows(const xls::Table &table, const std::vecto
                                      int(b.text->size()));
         return 0;
     };
-    std::vector<std::uint32_t> order(rows);
-    for (std::size_t r = 0; r < rows; ++r)
-        order[r] = static_cast<std::uint32_t>(r);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    // Nulls and numbers are compared through a code that keeps their order (null 0, a number
+    // its bits made unsigned-comparable, a text the largest code, compared by its text then),
+    // held beside the row for the first terms so that most comparisons touch nothing else.
+    constexpr std::size_t kCoded = 4;
+    constexpr std::uint64_t kText = ~std::uint64_t(0);
+    const auto code = [](const SortKey &key) -> std::uint64_t {
+        if (key.kind == 0)
+            return 0;
+        if (key.kind == 2)
+            return kText;
+        const double value = key.number == 0 ? 0.0 : key.number; // -0 sorts as 0
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        bits = (bits & (std::uint64_t(1) << 63)) ? ~bits : bits | (std::uint64_t(1) << 63);
+        return std::max<std::uint64_t>(1, std::min(bits, kText - 1));
+    };
+    struct Coded
+    {
+        std::array<std::uint64_t, kCoded> codes {};
+        std::uint32_t row = 0;
+    };
+    const std::size_t coded = std::min(width, kCoded);
+    std::vector<Coded> entries(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        entries[r].row = static_cast<std::uint32_t>(r);
+        for (std::size_t t = 0; t < coded; ++t)
+            entries[r].codes[t] = code(keys[r * width + t]);
+    }
+    const auto less = [&](const Coded &a, const Coded &b) {
         for (std::size_t t = 0; t < width; ++t) {
-            const int c = compare(keys[a * width + t], keys[b * width + t]);
+            int c = 0;
+            if (t < coded && a.codes[t] != b.codes[t])
+                c = a.codes[t] < b.codes[t] ? -1 : 1;
+            else if (t >= coded || a.codes[t] == kText)
+                c = compare(keys[a.row * width + t], keys[b.row * width + t]);
             if (c != 0)
                 return terms[t].descending ? c > 0 : c < 0;
         }
-        return false;
-    });
+        return a.row < b.row;
+    };
+    // Forms list their checks mostly in order already: the runs in order are found and merged,
+    // which costs little when there are few of them.
+    constexpr std::size_t kMostRuns = 64;
+    std::vector<std::size_t> bounds {0};
+    for (std::size_t r = 1; r < rows && bounds.size() <= kMostRuns; ++r) {
+        if (less(entries[r], entries[r - 1]))
+            bounds.push_back(r);
+    }
+    if (bounds.size() > kMostRuns) {
+        std::sort(entries.begin(), entries.end(), less);
+    } else {
+        bounds.push_back(rows);
+        while (bounds.size() > 2) {
+            std::vector<std::size_t> merged {0};
+            const std::size_t runs = bounds.size() - 1;
+            for (std::size_t i = 0; i < runs; i += 2) {
+                if (i + 1 < runs) {
+                    std::inplace_merge(entries.begin() + std::ptrdiff_t(bounds[i]),
+                                       entries.begin() + std::ptrdiff_t(bounds[i + 1]),
+                                       entries.begin() + std::ptrdiff_t(bounds[i + 2]), less);
+                    merged.push_back(bounds[i + 2]);
+                } else {
+                    merged.push_back(bounds[i + 1]);
+                }
+            }
+            bounds = std::move(merged);
+        }
+    }
+    std::vector<std::uint32_t> order(rows);
+    for (std::size_t r = 0; r < rows; ++r)
+        order[r] = entries[r].row;
     return order;
 }
 

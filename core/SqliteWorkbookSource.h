@@ -22,16 +22,9 @@ public:
     // not a table or whose cells are damaged. The name is UTF-8 and compared without regard
     // to case.
     virtual std::optional<xls::Table> table(std::string_view name) = 0;
-    // Whether the workbook has such a name, table or not; cheap where the provider can tell
-    // without reading the table.
-    virtual bool defines(std::string_view name)
-    {
-        try {
-            return table(name).has_value();
-        } catch (const DataSourceError &) {
-            return true;
-        }
-    }
+    // False only when the workbook surely has no such name, told without reading a table; a
+    // provider that cannot tell so cheaply keeps this default, and table() answers instead.
+    virtual bool defines(std::string_view) { return true; }
 };
 
 // Opens the workbook at a path; throws DataSourceError with a message for the user.
