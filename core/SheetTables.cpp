@@ -172,33 +172,21 @@ std::vector<std::uint32_t> orderedRows(const xls::Table &table, const std::vecto
         }
         return a.row < b.row;
     };
-    // Forms list their checks mostly in order already: the runs in order are found and merged,
-    // which costs little when there are few of them.
-    constexpr std::size_t kMostRuns = 64;
-    std::vector<std::size_t> bounds {0};
-    for (std::size_t r = 1; r < rows && bounds.size() <= kMostRuns; ++r) {
-        if (less(entries[r], entries[r - 1]))
-            bounds.push_back(r);
+    // Forms list their checks mostly in order already: the rows that keep the order are taken
+    // as they stand, the few others sorted apart and merged in.
+    std::vector<Coded> stragglers;
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (kept > 0 && less(entries[r], entries[kept - 1]))
+            stragglers.push_back(entries[r]);
+        else
+            entries[kept++] = entries[r];
     }
-    if (bounds.size() > kMostRuns) {
-        std::sort(entries.begin(), entries.end(), less);
-    } else {
-        bounds.push_back(rows);
-        while (bounds.size() > 2) {
-            std::vector<std::size_t> merged {0};
-            const std::size_t runs = bounds.size() - 1;
-            for (std::size_t i = 0; i < runs; i += 2) {
-                if (i + 1 < runs) {
-                    std::inplace_merge(entries.begin() + std::ptrdiff_t(bounds[i]),
-                                       entries.begin() + std::ptrdiff_t(bounds[i + 1]),
-                                       entries.begin() + std::ptrdiff_t(bounds[i + 2]), less);
-                    merged.push_back(bounds[i + 2]);
-                } else {
-                    merged.push_back(bounds[i + 1]);
-                }
-            }
-            bounds = std::move(merged);
-        }
+    if (!stragglers.empty()) {
+        entries.resize(kept);
+        std::sort(stragglers.begin(), stragglers.end(), less);
+        const auto middle = entries.insert(entries.end(), stragglers.begin(), stragglers.end());
+        std::inplace_merge(entries.begin(), middle, entries.end(), less);
     }
     std::vector<std::uint32_t> order(rows);
     for (std::size_t r = 0; r < rows; ++r)
