@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -80,48 +79,39 @@ std::vector<std::uint32_t> orderedRows(const xls::Table &table, const std::vecto
 {
     const std::size_t rows = table.rows.size();
     const std::size_t width = terms.size();
-    std::unordered_map<std::uint32_t, std::string> shared;
-    std::deque<std::string> made; // dates made text
-    std::vector<SortKey> keys(rows * width);
-    for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t t = 0; t < width; ++t) {
-            const int index = terms[t].column;
-            SortKey &key = keys[r * width + t];
-            if (index < 0) {
-                key = {1, double(r), nullptr};
-                continue;
+    std::unordered_map<std::uint32_t, std::string> shared; // decoded once each
+    // The key of one term of a row; a date's text is made into `scratch`.
+    const auto keyOf = [&](std::size_t r, std::size_t t, std::string &scratch) -> SortKey {
+        const int index = terms[t].column;
+        if (index < 0)
+            return {1, double(r), nullptr};
+        if (static_cast<std::size_t>(index) >= table.rows[r].size())
+            return {};
+        const xls::Cell &cell = table.rows[r][static_cast<std::size_t>(index)];
+        switch (cell.type) {
+        case xls::CellType::Number:
+            if (std::isnan(cell.number)) // SQLite takes NaN for null
+                return {};
+            return {1, cell.number, nullptr};
+        case xls::CellType::Boolean:
+            return {1, cell.number != 0 ? 1.0 : 0.0, nullptr};
+        case xls::CellType::Text:
+            if (cell.sharedString != 0) {
+                auto found = shared.find(cell.sharedString);
+                if (found == shared.end())
+                    found = shared.emplace(cell.sharedString, table.text(cell)).first;
+                return {2, 0, &found->second};
             }
-            if (static_cast<std::size_t>(index) >= table.rows[r].size())
-                continue;
-            const xls::Cell &cell = table.rows[r][static_cast<std::size_t>(index)];
-            switch (cell.type) {
-            case xls::CellType::Number:
-                if (!std::isnan(cell.number)) // SQLite takes NaN for null
-                    key = {1, cell.number, nullptr};
-                break;
-            case xls::CellType::Boolean:
-                key = {1, cell.number != 0 ? 1.0 : 0.0, nullptr};
-                break;
-            case xls::CellType::Text:
-                if (cell.sharedString != 0) {
-                    auto found = shared.find(cell.sharedString);
-                    if (found == shared.end())
-                        found = shared.emplace(cell.sharedString, table.text(cell)).first;
-                    key = {2, 0, &found->second};
-                } else {
-                    key = {2, 0, &cell.text};
-                }
-                break;
-            case xls::CellType::Date:
-                made.push_back(serialDateText(cell.number, settings).toStdString());
-                key = {2, 0, &made.back()};
-                break;
-            case xls::CellType::Empty:
-            case xls::CellType::Error:
-                break;
-            }
+            return {2, 0, &cell.text};
+        case xls::CellType::Date:
+            scratch = serialDateText(cell.number, settings).toStdString();
+            return {2, 0, &scratch};
+        case xls::CellType::Empty:
+        case xls::CellType::Error:
+            break;
         }
-    }
+        return {};
+    };
     const auto compare = [](const SortKey &a, const SortKey &b) {
         if (a.kind != b.kind)
             return a.kind < b.kind ? -1 : 1;
@@ -155,18 +145,21 @@ std::vector<std::uint32_t> orderedRows(const xls::Table &table, const std::vecto
     };
     const std::size_t coded = std::min(width, kCoded);
     std::vector<Coded> entries(rows);
+    std::string scratch;
     for (std::size_t r = 0; r < rows; ++r) {
         entries[r].row = static_cast<std::uint32_t>(r);
         for (std::size_t t = 0; t < coded; ++t)
-            entries[r].codes[t] = code(keys[r * width + t]);
+            entries[r].codes[t] = code(keyOf(r, t, scratch));
     }
     const auto less = [&](const Coded &a, const Coded &b) {
         for (std::size_t t = 0; t < width; ++t) {
             int c = 0;
             if (t < coded && a.codes[t] != b.codes[t])
                 c = a.codes[t] < b.codes[t] ? -1 : 1;
-            else if (t >= coded || a.codes[t] == kText)
-                c = compare(keys[a.row * width + t], keys[b.row * width + t]);
+            else if (t >= coded || a.codes[t] == kText) {
+                std::string left, right;
+                c = compare(keyOf(a.row, t, left), keyOf(b.row, t, right));
+            }
             if (c != 0)
                 return terms[t].descending ? c > 0 : c < 0;
         }

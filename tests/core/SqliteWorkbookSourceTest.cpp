@@ -670,6 +670,36 @@ TEST(SqliteWorkbookSourceOnFile, ReadsAnExampleForm)
     EXPECT_EQ(failed, (QStringList {"1.1.1.2", "1.1.2.1", "1.1.10.1", "1.2.1.1"}));
 }
 
+// Running out of memory while a workbook is read ends in the data source's own error naming
+// the workbook, whether it happens on opening or on reading a table.
+TEST(SqliteWorkbookSourceOutOfMemory, IsADataSourceErrorNamingTheWorkbook)
+{
+    class Exhausted : public TableProvider
+    {
+    public:
+        std::optional<xls::Table> table(std::string_view) override { throw std::bad_alloc(); }
+    };
+    for (const bool onOpen : {true, false}) {
+        SqliteWorkbookSource source([onOpen](const QString &) -> std::unique_ptr<TableProvider> {
+            if (onOpen)
+                throw std::bad_alloc();
+            return std::make_unique<Exhausted>();
+        });
+        source.FormConnection().setConnectionString(kConnection);
+        QString message;
+        try {
+            source.FormConnection().open();
+            source.qwData().replaceStatement(kIdentification);
+            source.qwData().open();
+        } catch (const DataSourceError &e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message,
+                  QStringLiteral("Не хватило памяти, чтобы прочитать книгу \"/forms/f1.xls\""))
+                << onOpen;
+    }
+}
+
 TEST(SqliteWorkbookSourceOnFile, AFileThatCannotBeReadIsReportedByName)
 {
     for (const char *name : {"fods.py", "no-such-file.xls"}) {
