@@ -1,5 +1,7 @@
 #include "SqliteWorkbookSource.h"
 
+#include "SheetTables.h"
+
 #include <QDir>
 
 #include <chrono>
@@ -533,6 +535,39 @@ TEST_F(SqliteSource, HeadersThatDoNotNameAColumnUniquely)
     Query &q = run(QStringLiteral("Select Name, F2, F3, Val from Odd"));
     EXPECT_EQ(q.fieldText(0) + q.fieldText(1) + q.fieldText(2) + q.fieldText(3),
               QStringLiteral("abcd"));
+}
+
+// The one rule for headers that do not name their column uniquely: a blank or repeated header
+// (without regard to case) gives way to "F<n>", and when that is taken too, to "F<n>_2",
+// "F<n>_3"...; earlier columns keep their names first.
+TEST(SheetTableColumns, DuplicateHeadersGetDistinctNamesByOneRule)
+{
+    struct Case
+    {
+        std::vector<std::string> header;
+        QStringList columns;
+    };
+    const Case cases[] = {
+            {{"Name", "", "name", "Val"}, {"Name", "F2", "F3", "Val"}},
+            {{"ID", "F5", "x", "y", "F5"}, {"ID", "F5", "x", "y", "F5_2"}},
+            {{"F2", "", "F2_2", ""}, {"F2", "F2_2", "F3", "F4"}},
+            {{"A", "a", "F2"}, {"A", "F2", "F3"}},
+            {{"Val", "VAL", "val", "F2", "F3"}, {"Val", "F2", "F3", "F4", "F5"}},
+            {{"Ж", "ж", std::string("a\0b", 3)}, {"Ж", "F2", "F3"}},
+    };
+    for (const Case &c : cases) {
+        const QStringList columns = SheetTables::columnNames(c.header);
+        EXPECT_EQ(columns, c.columns) << columns.join(u',').toStdString();
+    }
+}
+
+TEST_F(SqliteSource, DoubledHeadersAreReadByTheirNames)
+{
+    tables["Odd"] = xls::Table {{"F5", "b", "c", "d", "F5"},
+                                {{text("1"), text("2"), text("3"), text("4"), text("5")}}};
+    connect();
+    Query &q = run(QStringLiteral("Select F5, F5_2 from Odd"));
+    EXPECT_EQ(q.fieldText(0) + q.fieldText(1), QStringLiteral("15"));
 }
 
 TEST_F(SqliteSource, HeadersWithQuotesAndBracketsAreNamesLikeAnyOther)
