@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <set>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <vector>
@@ -192,15 +194,19 @@ private:
 
     // Statements read the workbook's tables and nothing else: no other database may be
     // attached, no pragma may change how this one works, nothing may be written.
-    static int authorize(void *self, int action, const char *, const char *, const char *,
+    static int authorize(void *self, int action, const char *table, const char *, const char *,
                          const char *)
     {
         auto *connection = static_cast<SqliteConnection *>(self);
         if (connection->m_internal)
             return SQLITE_OK;
         switch (action) {
-        case SQLITE_SELECT:
         case SQLITE_READ:
+            // Every table a statement reads, even where the plan leaves it out.
+            if (table)
+                connection->m_read.insert(QString::fromUtf8(table));
+            return SQLITE_OK;
+        case SQLITE_SELECT:
         case SQLITE_FUNCTION:
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
@@ -362,6 +368,7 @@ private:
             m_tables->dropUnbound();
         }
         (void)m_tables->takePlanned();
+        m_read.clear();
         m_denied = false;
         Attempt prepared = attempt(sql);
         if (prepared.rc != SQLITE_OK)
@@ -379,7 +386,14 @@ private:
                             .arg(statement, m_workbook));
         Prepared result;
         result.statement = std::move(prepared.statement);
+        std::set<std::size_t> read;
         for (const std::size_t index : m_tables->takePlanned())
+            read.insert(index);
+        for (const QString &name : std::as_const(m_read)) {
+            if (const auto index = m_tables->bound(name))
+                read.insert(*index);
+        }
+        for (const std::size_t index : read)
             result.tables.emplace_back(m_tables->name(index), m_tables->declaration(index));
         return result;
     }
@@ -537,6 +551,7 @@ private:
     std::unordered_map<QByteArray, Prepared> m_prepared;
     bool m_internal = false; // our own schema changes are under way
     bool m_denied = false; // the authorizer refused part of the statement being prepared
+    QSet<QString> m_read; // the tables the statement being prepared reads, as the authorizer saw
 };
 
 // --- the query ---------------------------------------------------------------------------------
