@@ -34,7 +34,7 @@ struct SheetCursor
     bool ordered = false;
     std::vector<std::uint32_t> order;
     std::size_t position = 0;
-    std::string orderSpec; // what `order` was made for
+    std::string orderText; // what `order` was made for
     const xls::Table *orderedTable = nullptr;
 };
 
@@ -46,19 +46,19 @@ struct OrderTerm
 };
 
 // "c,d;c,d;..." as written into idxStr by bestIndex.
-std::vector<OrderTerm> parseOrder(const char *spec)
+std::vector<OrderTerm> parseOrder(const char *encoded)
 {
     std::vector<OrderTerm> terms;
-    while (spec && *spec) {
+    while (encoded && *encoded) {
         char *end = nullptr;
-        const long column = std::strtol(spec, &end, 10);
-        if (end == spec || *end != ',')
+        const long column = std::strtol(encoded, &end, 10);
+        if (end == encoded || *end != ',')
             return {};
         const bool descending = end[1] == '1';
         terms.push_back({static_cast<int>(column), descending});
-        spec = end + 2;
-        if (*spec == ';')
-            ++spec;
+        encoded = end + 2;
+        if (*encoded == ';')
+            ++encoded;
     }
     return terms;
 }
@@ -193,13 +193,13 @@ void offerOrder(sqlite3_index_info *info)
 {
     if (info->nOrderBy <= 0)
         return;
-    std::string spec;
+    std::string encoded;
     for (int i = 0; i < info->nOrderBy; ++i) {
         const auto &term = info->aOrderBy[i];
-        spec += std::to_string(term.iColumn) + ',' + (term.desc ? '1' : '0') + ';';
+        encoded += std::to_string(term.iColumn) + ',' + (term.desc ? '1' : '0') + ';';
     }
     info->idxNum = 1;
-    info->idxStr = sqlite3_mprintf("%s", spec.c_str());
+    info->idxStr = sqlite3_mprintf("%s", encoded.c_str());
     if (!info->idxStr)
         return;
     info->needToFreeIdxStr = 1;
@@ -301,7 +301,7 @@ int filter(sqlite3_vtab_cursor *cursor, int idxNum, const char *idxStr, int, sql
     }
     if (idxNum == 1 && idxStr) {
         // An inner loop scans again with the same order: it is made once.
-        if (c->orderedTable != c->table || c->orderSpec != idxStr) {
+        if (c->orderedTable != c->table || c->orderText != idxStr) {
             try {
                 c->order = orderedRows(*c->table, parseOrder(idxStr), sheet->owner->settings());
             } catch (const std::bad_alloc &) {
@@ -311,7 +311,7 @@ int filter(sqlite3_vtab_cursor *cursor, int idxNum, const char *idxStr, int, sql
                 sheet->base.zErrMsg = sqlite3_mprintf("%s", e.what());
                 return SQLITE_ERROR;
             }
-            c->orderSpec = idxStr;
+            c->orderText = idxStr;
             c->orderedTable = c->table;
         }
         c->ordered = true;

@@ -94,6 +94,6 @@ int main(int argc, char **argv)
     const auto good = buildForm(goodFormWithErrors());
     write(folder, "source-good-then-clean.xls", pair(good, buildForm(goodCleanForm())));
     for (const OddForm &odd : oddForms())
-        write(folder, "source-" + odd.name + "-then-good.xls", pair(buildForm(odd.spec), good));
+        write(folder, "source-" + odd.name + "-then-good.xls", pair(buildForm(odd.layout), good));
     return 0;
 }

@@ -55,10 +55,10 @@ class ZortCheckIsolation : public testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    QString write(const std::string &name, const FormSpec &spec)
+    QString write(const std::string &name, const FormLayout &layout)
     {
         const QString path = m_dir.filePath(QString::fromStdString(name) + ".xls");
-        const std::vector<std::byte> bytes = buildForm(spec);
+        const std::vector<std::byte> bytes = buildForm(layout);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
@@ -79,7 +79,7 @@ TEST_F(ZortCheckIsolation, OddWorkbooksGetTheirOwnVerdictsAndLeaveTheGoodOnesAlo
 
     for (const OddForm &odd : oddForms()) {
         SCOPED_TRACE(odd.name);
-        const QString path = write(odd.name, odd.spec);
+        const QString path = write(odd.name, odd.layout);
         if (odd.verdict == OddVerdict::RunEnds) {
             const Outcome run = zortCheck({good, path, clean});
             EXPECT_EQ(run.status, 2);

@@ -55,10 +55,10 @@ protected:
         ASSERT_EQ(m_cleanVerdict.size(), 4) << m_cleanVerdict.join(u'|').toStdString();
     }
 
-    QString write(const std::string &name, const FormSpec &spec)
+    QString write(const std::string &name, const FormLayout &layout)
     {
         const QString path = m_dir.filePath(QString::fromStdString(name) + ".xls");
-        const std::vector<std::byte> bytes = buildForm(spec);
+        const std::vector<std::byte> bytes = buildForm(layout);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
@@ -103,7 +103,7 @@ TEST_F(Isolation, OddWorkbooksNeverChangeTheVerdictOfAnother)
 {
     for (const OddForm &odd : oddForms()) {
         SCOPED_TRACE(odd.name);
-        const QString path = write(odd.name, odd.spec);
+        const QString path = write(odd.name, odd.layout);
         QStringList expected = m_goodVerdict;
         expected[0] = path;
         // Before, between and after good forms, in one run and in the runs after it.
@@ -146,7 +146,7 @@ TEST_F(Isolation, AllOddWorkbooksInARowLeaveTheGoodOnesAlone)
     QStringList paths;
     for (const OddForm &odd : oddForms()) {
         if (odd.verdict != OddVerdict::RunEnds)
-            paths << write(odd.name, odd.spec);
+            paths << write(odd.name, odd.layout);
     }
     paths << m_good << m_clean;
     const std::vector<QStringList> verdicts = verdictsOf(*m_checker, paths);

@@ -13,43 +13,43 @@ std::uint16_t u16(std::size_t value)
 
 } // namespace
 
-std::vector<std::byte> buildForm(const FormSpec &spec)
+std::vector<std::byte> buildForm(const FormLayout &layout)
 {
     WorkbookBuilder book;
     SheetBuilder &title = book.addSheet("Титульный");
     // Row 0 blank, the header on row 1, records from row 2.
     const std::vector<std::vector<std::string>> records = {
-            {"P_OKUD", "Код формы по ОКУД: ", spec.code},
-            {"P_FormName", "", spec.formName},
+            {"P_OKUD", "Код формы по ОКУД: ", layout.code},
+            {"P_FormName", "", layout.formName},
             {"P_Name", "Наименование: ", "ООО «Тест»"},
     };
-    for (std::size_t c = 0; c < spec.dataAdrHeader.size(); ++c) {
-        if (!spec.dataAdrHeader[c].empty())
-            title.setText(1, u16(c), spec.dataAdrHeader[c]);
+    for (std::size_t c = 0; c < layout.dataAdrHeader.size(); ++c) {
+        if (!layout.dataAdrHeader[c].empty())
+            title.setText(1, u16(c), layout.dataAdrHeader[c]);
         for (std::size_t r = 0; r < records.size(); ++r)
             title.setText(u16(2 + r), u16(c), c < 3 ? records[r][c] : "лишнее");
     }
-    const auto dataRow = static_cast<std::uint32_t>(1 + spec.dataAdrShift);
+    const auto dataRow = static_cast<std::uint32_t>(1 + layout.dataAdrShift);
     book.addName("Data_Adr", 0,
                  {.firstRow = dataRow,
                   .lastRow = dataRow + static_cast<std::uint32_t>(records.size()),
-                  .lastColumn = u16(spec.dataAdrHeader.size() - 1)});
+                  .lastColumn = u16(layout.dataAdrHeader.size() - 1)});
 
     SheetBuilder &checks = book.addSheet("Контроль");
-    for (std::size_t c = 0; c < spec.checkHeader.size(); ++c) {
-        if (!spec.checkHeader[c].empty())
-            checks.setText(1, u16(c), spec.checkHeader[c]);
+    for (std::size_t c = 0; c < layout.checkHeader.size(); ++c) {
+        if (!layout.checkHeader[c].empty())
+            checks.setText(1, u16(c), layout.checkHeader[c]);
     }
     // The failed checks listed backwards, then one that holds.
     std::vector<std::pair<std::string, double>> rows;
-    for (auto it = spec.failedChecks.rbegin(); it != spec.failedChecks.rend(); ++it)
+    for (auto it = layout.failedChecks.rbegin(); it != layout.failedChecks.rend(); ++it)
         rows.emplace_back(*it, 1);
     rows.emplace_back("Проверка выполнена", 0);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const auto row = u16(2 + r);
-        // ID_Check orders the failed ones as listed in the spec.
+        // ID_Check orders the failed ones as listed.
         const double idCheck = rows[r].second > 0 ? double(rows.size() - 1 - r) : 99;
-        for (std::size_t c = 0; c < spec.checkHeader.size(); ++c) {
+        for (std::size_t c = 0; c < layout.checkHeader.size(); ++c) {
             if (c < 3)
                 checks.setNumber(row, u16(c), 1);
             else if (c == 3)
@@ -62,26 +62,26 @@ std::vector<std::byte> buildForm(const FormSpec &spec)
                 checks.setText(row, u16(c), "лишнее");
         }
     }
-    const auto checkRow = static_cast<std::uint32_t>(1 + spec.checkShift);
+    const auto checkRow = static_cast<std::uint32_t>(1 + layout.checkShift);
     book.addName("T_Check", 1,
                  {.firstRow = checkRow,
                   .lastRow = checkRow + static_cast<std::uint32_t>(rows.size()),
-                  .lastColumn = u16(spec.checkHeader.size() - 1)});
+                  .lastColumn = u16(layout.checkHeader.size() - 1)});
     return book.build();
 }
 
-FormSpec goodFormWithErrors()
+FormLayout goodFormWithErrors()
 {
     return {};
 }
 
-FormSpec goodCleanForm()
+FormLayout goodCleanForm()
 {
-    FormSpec spec;
-    spec.code = "0606021";
-    spec.formName = "Форма № 2-ЧИСТАЯ";
-    spec.failedChecks.clear();
-    return spec;
+    FormLayout layout;
+    layout.code = "0606021";
+    layout.formName = "Форма № 2-ЧИСТАЯ";
+    layout.failedChecks.clear();
+    return layout;
 }
 
 std::vector<OddForm> oddForms()
@@ -89,70 +89,71 @@ std::vector<OddForm> oddForms()
     std::vector<OddForm> forms;
     const auto add = [&forms](std::string name, auto change, OddVerdict verdict,
                               std::string table = {}, std::string column = {}) {
-        FormSpec spec;
-        change(spec);
+        FormLayout layout;
+        change(layout);
         forms.push_back(
-                {std::move(name), std::move(spec), verdict, std::move(table), std::move(column)});
+                {std::move(name), std::move(layout), verdict, std::move(table), std::move(column)});
     };
     using V = OddVerdict;
     // Data_Adr: the identification needs ID_Element and Val, the captions Name as well.
     add(
             "adr-no-val",
-            [](FormSpec &s) {
+            [](FormLayout &s) {
                 s.dataAdrHeader = {"ID_Element", "Name"};
             },
             V::NotRecognised);
     add(
-            "adr-val-renamed", [](FormSpec &s) { s.dataAdrHeader[2] = "Value"; }, V::NotRecognised);
-    add(
-            "adr-no-id-element", [](FormSpec &s) { s.dataAdrHeader[0] = "Ключ"; },
+            "adr-val-renamed", [](FormLayout &s) { s.dataAdrHeader[2] = "Value"; },
             V::NotRecognised);
     add(
-            "adr-val-blank", [](FormSpec &s) { s.dataAdrHeader[2] = ""; }, V::NotRecognised);
+            "adr-no-id-element", [](FormLayout &s) { s.dataAdrHeader[0] = "Ключ"; },
+            V::NotRecognised);
+    add(
+            "adr-val-blank", [](FormLayout &s) { s.dataAdrHeader[2] = ""; }, V::NotRecognised);
     add(
             "adr-val-doubled",
-            [](FormSpec &s) {
+            [](FormLayout &s) {
                 s.dataAdrHeader = {"ID_Element", "Name", "Val", "val"};
             },
             V::Recognised);
     add(
             "adr-f4-beside-blank",
-            [](FormSpec &s) {
+            [](FormLayout &s) {
                 s.dataAdrHeader = {"ID_Element", "Name", "F4", "", "Val"};
             },
             V::NotRecognised);
     add(
-            "adr-no-name", [](FormSpec &s) { s.dataAdrHeader[1] = "Наименование"; }, V::RunEnds,
+            "adr-no-name", [](FormLayout &s) { s.dataAdrHeader[1] = "Наименование"; }, V::RunEnds,
             "Data_Adr", "Name");
     add(
-            "adr-shifted-up", [](FormSpec &s) { s.dataAdrShift = -1; }, V::NotRecognised);
+            "adr-shifted-up", [](FormLayout &s) { s.dataAdrShift = -1; }, V::NotRecognised);
     add(
-            "adr-shifted-down", [](FormSpec &s) { s.dataAdrShift = 1; }, V::NotRecognised);
+            "adr-shifted-down", [](FormLayout &s) { s.dataAdrShift = 1; }, V::NotRecognised);
     // T_Check: read only for a recognised form; a column it lacks ends the run.
     add(
             "check-no-result",
-            [](FormSpec &s) {
+            [](FormLayout &s) {
                 s.checkHeader = {"ID_Form", "ID_Section", "ID_Rule", "ID_Check", "Name"};
             },
             V::RunEnds, "T_Check", "Result");
     add(
-            "check-name-renamed", [](FormSpec &s) { s.checkHeader[4] = "Текст"; }, V::RunEnds,
+            "check-name-renamed", [](FormLayout &s) { s.checkHeader[4] = "Текст"; }, V::RunEnds,
             "T_Check", "Name");
     add(
-            "check-id-form-blank", [](FormSpec &s) { s.checkHeader[0] = ""; }, V::RunEnds,
+            "check-id-form-blank", [](FormLayout &s) { s.checkHeader[0] = ""; }, V::RunEnds,
             "T_Check", "ID_Form");
     add(
-            "check-result-doubled", [](FormSpec &s) { s.checkHeader.push_back("RESULT"); },
+            "check-result-doubled", [](FormLayout &s) { s.checkHeader.push_back("RESULT"); },
             V::Recognised);
     add(
             "check-f7-beside-blank",
-            [](FormSpec &s) {
+            [](FormLayout &s) {
                 s.checkHeader = {"ID_Form", "ID_Section", "ID_Rule", "ID_Check",
                                  "Name",    "Result",     "F8",      ""};
             },
             V::Recognised);
     add(
-            "check-shifted-down", [](FormSpec &s) { s.checkShift = 1; }, V::RunEnds, "T_Check",
+            "check-shifted-down", [](FormLayout &s) { s.checkShift = 1; }, V::RunEnds, "T_Check",
             "ID_Form");
     return forms;
 }

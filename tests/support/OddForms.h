@@ -10,7 +10,7 @@
 
 namespace zort::test {
 
-struct FormSpec
+struct FormLayout
 {
     std::string code = "0606024";
     std::string formName = "Форма № 1-ТЕСТ";
@@ -28,7 +28,7 @@ struct FormSpec
                                            "Проверка 2.1 не выполнена"};
 };
 
-std::vector<std::byte> buildForm(const FormSpec &spec);
+std::vector<std::byte> buildForm(const FormLayout &layout);
 
 // What checking an odd form gives.
 enum class OddVerdict {
@@ -40,7 +40,7 @@ enum class OddVerdict {
 struct OddForm
 {
     std::string name; // also the file name, without ".xls"
-    FormSpec spec;
+    FormLayout layout;
     OddVerdict verdict;
     std::string table; // for RunEnds: the table and the column the message names
     std::string column;
@@ -49,7 +49,7 @@ struct OddForm
 std::vector<OddForm> oddForms();
 
 // The good forms checked around the odd ones: one with failed checks, one without.
-FormSpec goodFormWithErrors();
-FormSpec goodCleanForm();
+FormLayout goodFormWithErrors();
+FormLayout goodCleanForm();
 
 } // namespace zort::test

@@ -32,10 +32,10 @@ class IsolationThroughWindowTest : public QObject
 
     QString reportPath() const { return m_dir.filePath(QStringLiteral("Errors.txt")); }
 
-    QString write(const std::string &name, const FormSpec &spec)
+    QString write(const std::string &name, const FormLayout &layout)
     {
         const QString path = m_dir.filePath(QString::fromStdString(name) + ".xls");
-        const std::vector<std::byte> bytes = buildForm(spec);
+        const std::vector<std::byte> bytes = buildForm(layout);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return {};
@@ -103,7 +103,7 @@ private slots:
     void oddWorkbooksLeaveTheGoodOnesAlone()
     {
         for (const OddForm &odd : oddForms()) {
-            const QString path = write(odd.name, odd.spec);
+            const QString path = write(odd.name, odd.layout);
             const QByteArray what = QByteArray::fromStdString(odd.name);
             const std::vector<QStringList> blocks = check({m_good, path, m_clean});
             QVERIFY2(!blocks.empty(), what);
