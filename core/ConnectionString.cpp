@@ -17,7 +17,8 @@ QString escaped(const QString &value)
 
 DataSourceError syntaxError(const QString &text, const QString &what)
 {
-    return DataSourceError(QStringLiteral("Invalid connection string \"%1\": %2").arg(text, what));
+    return DataSourceError(
+            QStringLiteral("Неверная строка подключения \"%1\": %2").arg(text, what));
 }
 
 } // namespace
@@ -43,15 +44,14 @@ ConnectionString ConnectionString::parse(const QString &text)
             // Blanks between pairs and empty pairs (";;") are allowed; anything else needs "=".
             const qsizetype end = semicolon < 0 ? n : semicolon;
             if (!text.mid(i, end - i).trimmed().isEmpty())
-                throw syntaxError(
-                        text,
-                        QStringLiteral("\"%1\" has no \"=\"").arg(text.mid(i, end - i).trimmed()));
+                throw syntaxError(text, QStringLiteral("у \"%1\" нет знака \"=\"")
+                                                .arg(text.mid(i, end - i).trimmed()));
             i = end + 1;
             continue;
         }
         const QString key = text.mid(i, equals - i).trimmed();
         if (key.isEmpty())
-            throw syntaxError(text, QStringLiteral("a value has no key"));
+            throw syntaxError(text, QStringLiteral("у значения нет ключа"));
         i = equals + 1;
         QString value;
         if (i < n && text.at(i) == QLatin1Char('{')) {
@@ -72,11 +72,11 @@ ConnectionString ConnectionString::parse(const QString &text)
             }
             if (!closed)
                 throw syntaxError(text,
-                                  QStringLiteral("the value of %1 has no closing \"}\"").arg(key));
+                                  QStringLiteral("у значения %1 нет закрывающей \"}\"").arg(key));
             const qsizetype end = text.indexOf(QLatin1Char(';'), i);
             const QString rest = text.mid(i, (end < 0 ? n : end) - i);
             if (!rest.trimmed().isEmpty())
-                throw syntaxError(text, QStringLiteral("text after the value of %1").arg(key));
+                throw syntaxError(text, QStringLiteral("лишний текст после значения %1").arg(key));
             i = end < 0 ? n : end + 1;
         } else {
             const qsizetype end = semicolon < 0 ? n : semicolon;

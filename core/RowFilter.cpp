@@ -75,7 +75,7 @@ public:
         auto node = parseOr();
         skipBlanks();
         if (!atEnd())
-            fail(QStringLiteral("unexpected \"%1\"").arg(m_text.mid(m_pos)));
+            fail(QStringLiteral("лишний текст \"%1\"").arg(m_text.mid(m_pos)));
         return node;
     }
 
@@ -84,7 +84,7 @@ private:
 
     [[noreturn]] void fail(const QString &why) const
     {
-        throw DataSourceError(QStringLiteral("Invalid filter \"%1\": %2").arg(m_text, why));
+        throw DataSourceError(QStringLiteral("Неверный фильтр \"%1\": %2").arg(m_text, why));
     }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
@@ -142,7 +142,7 @@ private:
     std::unique_ptr<Node> parseFactor()
     {
         if (++m_depth > 100)
-            fail(QStringLiteral("too deeply nested"));
+            fail(QStringLiteral("слишком много вложенных скобок"));
         std::unique_ptr<Node> node;
         skipBlanks();
         if (keyword(QLatin1String("NOT"))) {
@@ -152,7 +152,7 @@ private:
             node = parseOr();
             skipBlanks();
             if (peek() != QLatin1Char(')'))
-                fail(QStringLiteral("missing \")\""));
+                fail(QStringLiteral("не хватает \")\""));
             ++m_pos;
         } else {
             node = parseComparison();
@@ -169,7 +169,7 @@ private:
         node->literal = parseValue();
         if (node->op == FilterOp::Like) {
             if (node->literal.kind != SqlValue::Kind::Text)
-                fail(QStringLiteral("LIKE needs a text in quotes"));
+                fail(QStringLiteral("после LIKE нужен текст в кавычках"));
             QString pattern;
             for (QChar c : node->literal.text) {
                 if (c == QLatin1Char('*') || c == QLatin1Char('%'))
@@ -183,7 +183,7 @@ private:
                                                | QRegularExpression::DotMatchesEverythingOption);
         } else if (node->literal.isNull() && node->op != FilterOp::Equal
                    && node->op != FilterOp::NotEqual) {
-            fail(QStringLiteral("NULL can only be compared with = or <>"));
+            fail(QStringLiteral("NULL можно сравнивать только через = или <>"));
         }
         return node;
     }
@@ -195,7 +195,7 @@ private:
         if (peek() == QLatin1Char('[')) {
             const qsizetype close = m_text.indexOf(QLatin1Char(']'), m_pos + 1);
             if (close < 0)
-                fail(QStringLiteral("missing \"]\""));
+                fail(QStringLiteral("не хватает \"]\""));
             name = m_text.mid(m_pos + 1, close - m_pos - 1);
             m_pos = close + 1;
         } else {
@@ -206,15 +206,15 @@ private:
                 ++m_pos;
             name = m_text.mid(start, m_pos - start);
             if (name.isEmpty())
-                fail(atEnd() ? QStringLiteral("a field name is missing")
-                             : QStringLiteral("a field name is missing before \"%1\"")
+                fail(atEnd() ? QStringLiteral("не указано имя поля")
+                             : QStringLiteral("не указано имя поля перед \"%1\"")
                                        .arg(m_text.mid(m_pos)));
         }
         for (int i = 0; i < m_columns.size(); ++i) {
             if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
                 return i;
         }
-        fail(QStringLiteral("no field \"%1\" in the result").arg(name));
+        fail(QStringLiteral("в результате запроса нет поля \"%1\"").arg(name));
     }
 
     FilterOp parseOperator()
@@ -239,8 +239,8 @@ private:
             return take(1, FilterOp::Greater);
         if (a == QLatin1Char('='))
             return take(1, FilterOp::Equal);
-        fail(atEnd() ? QStringLiteral("a comparison operator is missing")
-                     : QStringLiteral("a comparison operator is missing before \"%1\"")
+        fail(atEnd() ? QStringLiteral("не указан знак сравнения")
+                     : QStringLiteral("не указан знак сравнения перед \"%1\"")
                                .arg(m_text.mid(m_pos)));
     }
 
@@ -252,7 +252,7 @@ private:
             ++m_pos;
             for (;;) {
                 if (atEnd())
-                    fail(QStringLiteral("a text has no closing quote"));
+                    fail(QStringLiteral("у текста нет закрывающей кавычки"));
                 if (peek() == QLatin1Char('\'')) {
                     if (peek(1) == QLatin1Char('\'')) {
                         text += QLatin1Char('\'');
@@ -275,9 +275,8 @@ private:
         const QString word = m_text.mid(start, m_pos - start);
         if (const auto number = numberFromText(word))
             return SqlValue::real(*number);
-        fail(word.isEmpty()
-                     ? QStringLiteral("a value is missing")
-                     : QStringLiteral("\"%1\" is neither a quoted text nor a number").arg(word));
+        fail(word.isEmpty() ? QStringLiteral("не указано значение")
+                            : QStringLiteral("\"%1\" не текст в кавычках и не число").arg(word));
     }
 
     const QString &m_text;

@@ -6,8 +6,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sqlite3.h>
+#include <string>
+#include <unordered_map>
 
 namespace zort {
 
@@ -25,7 +30,316 @@ struct SheetCursor
     sqlite3_vtab_cursor base {};
     const xls::Table *table = nullptr; // the table bound when the scan started
     std::size_t row = 0;
+    // A scan in the order a statement asked for: the rows in that order, the place in it.
+    bool ordered = false;
+    std::vector<std::uint32_t> order;
+    std::size_t position = 0;
+    std::string orderText; // what `order` was made for: the plan and the constraints' values
+    const xls::Table *orderedTable = nullptr;
 };
+
+// One term of an ORDER BY the table delivers itself: a column (-1 the row id) and its direction.
+struct OrderTerm
+{
+    int column;
+    bool descending;
+};
+
+// A comparison of a column with a value that the scan may use to pass over rows.
+struct RowTest
+{
+    int column;
+    unsigned char op; // SQLITE_INDEX_CONSTRAINT_EQ, _GT, _LE, _LT or _GE
+};
+
+// What bestIndex planned for a scan: the order to deliver and the tests whose values xFilter
+// receives, one argument each in this order.
+struct ScanPlan
+{
+    std::vector<OrderTerm> order;
+    std::vector<RowTest> tests;
+};
+
+// "o<c>,<d>;..." for order terms and "t<c>,<op>;..." for tests, as bestIndex writes idxStr.
+ScanPlan parsePlan(const char *encoded)
+{
+    ScanPlan plan;
+    while (encoded && *encoded) {
+        const char kind = *encoded++;
+        char *end = nullptr;
+        const long column = std::strtol(encoded, &end, 10);
+        if (end == encoded || *end != ',')
+            return {};
+        const long second = std::strtol(end + 1, &end, 10);
+        if (*end != ';')
+            return {};
+        encoded = end + 1;
+        if (kind == 'o')
+            plan.order.push_back({static_cast<int>(column), second != 0});
+        else if (kind == 't')
+            plan.tests.push_back({static_cast<int>(column), static_cast<unsigned char>(second)});
+        else
+            return {};
+    }
+    return plan;
+}
+
+// A cell's value as SQLite sees what column() gives for it: null, a number or a text.
+struct SortKey
+{
+    int kind = 0; // 0 null, 1 number, 2 text: SQLite sorts them in this order
+    double number = 0;
+    const std::string *text = nullptr;
+};
+
+// The table's rows in the order of the terms, as SQLite's own sorter would give them: nulls
+// first, numbers by value, texts by the columns' collation zort_nocase; rows that compare
+// equal keep their order. A text cell's decoded text is held once however many rows share it.
+std::vector<std::uint32_t> orderedRows(const xls::Table &table,
+                                       std::vector<std::uint32_t> candidates,
+                                       const std::vector<OrderTerm> &terms,
+                                       const RegionalSettings &settings)
+{
+    if (terms.empty())
+        return candidates;
+    const std::size_t rows = candidates.size();
+    const std::size_t width = terms.size();
+    std::unordered_map<std::uint32_t, std::string> shared; // decoded once each
+    // The key of one term of a row; a date's text is made into `scratch`.
+    const auto keyOf = [&](std::size_t r, std::size_t t, std::string &scratch) -> SortKey {
+        const int index = terms[t].column;
+        if (index < 0)
+            return {1, double(r), nullptr};
+        if (static_cast<std::size_t>(index) >= table.columnCount())
+            return {};
+        const xls::TableCell cell = table.cell(r, static_cast<std::size_t>(index));
+        switch (cell.type) {
+        case xls::CellType::Number:
+            if (std::isnan(cell.number)) // SQLite takes NaN for null
+                return {};
+            return {1, cell.number, nullptr};
+        case xls::CellType::Boolean:
+            return {1, cell.number != 0 ? 1.0 : 0.0, nullptr};
+        case xls::CellType::Text: {
+            auto found = shared.find(cell.text);
+            if (found == shared.end())
+                found = shared.emplace(cell.text, table.text(cell)).first;
+            return {2, 0, &found->second};
+        }
+        case xls::CellType::Date:
+            scratch = serialDateText(cell.number, settings).toStdString();
+            return {2, 0, &scratch};
+        case xls::CellType::Empty:
+        case xls::CellType::Error:
+            break;
+        }
+        return {};
+    };
+    const auto compare = [](const SortKey &a, const SortKey &b) {
+        if (a.kind != b.kind)
+            return a.kind < b.kind ? -1 : 1;
+        if (a.kind == 1)
+            return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+        if (a.kind == 2)
+            return compareUtf8NoCase(a.text->data(), int(a.text->size()), b.text->data(),
+                                     int(b.text->size()));
+        return 0;
+    };
+    // Nulls and numbers are compared through a code that keeps their order (null 0, a number
+    // its bits made unsigned-comparable, a text the largest code, compared by its text then),
+    // held beside the row for the first terms so that most comparisons touch nothing else.
+    constexpr std::size_t kCoded = 4;
+    constexpr std::uint64_t kText = ~std::uint64_t(0);
+    const auto code = [](const SortKey &key) -> std::uint64_t {
+        if (key.kind == 0)
+            return 0;
+        if (key.kind == 2)
+            return kText;
+        const double value = key.number == 0 ? 0.0 : key.number; // -0 sorts as 0
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        bits = (bits & (std::uint64_t(1) << 63)) ? ~bits : bits | (std::uint64_t(1) << 63);
+        return std::max<std::uint64_t>(1, std::min(bits, kText - 1));
+    };
+    struct Coded
+    {
+        std::array<std::uint64_t, kCoded> codes {};
+        std::uint32_t row = 0;
+    };
+    const std::size_t coded = std::min(width, kCoded);
+    std::vector<Coded> entries(rows);
+    std::string scratch;
+    for (std::size_t i = 0; i < rows; ++i) {
+        entries[i].row = candidates[i];
+        for (std::size_t t = 0; t < coded; ++t)
+            entries[i].codes[t] = code(keyOf(candidates[i], t, scratch));
+    }
+    const auto less = [&](const Coded &a, const Coded &b) {
+        for (std::size_t t = 0; t < width; ++t) {
+            int c = 0;
+            if (t < coded && a.codes[t] != b.codes[t])
+                c = a.codes[t] < b.codes[t] ? -1 : 1;
+            else if (t >= coded || a.codes[t] == kText) {
+                std::string left, right;
+                c = compare(keyOf(a.row, t, left), keyOf(b.row, t, right));
+            }
+            if (c != 0)
+                return terms[t].descending ? c > 0 : c < 0;
+        }
+        return a.row < b.row;
+    };
+    // Forms list their checks mostly in order already: the rows that keep the order are taken
+    // as they stand, the few others sorted apart and merged in.
+    std::vector<Coded> stragglers;
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (kept > 0 && less(entries[r], entries[kept - 1]))
+            stragglers.push_back(entries[r]);
+        else
+            entries[kept++] = entries[r];
+    }
+    if (!stragglers.empty()) {
+        entries.resize(kept);
+        std::sort(stragglers.begin(), stragglers.end(), less);
+        const auto middle = entries.insert(entries.end(), stragglers.begin(), stragglers.end());
+        std::inplace_merge(entries.begin(), middle, entries.end(), less);
+    }
+    for (std::size_t i = 0; i < rows; ++i)
+        candidates[i] = entries[i].row;
+    return candidates;
+}
+
+// Whether a row may pass the test against `value`: false only when SQLite is sure to reject it,
+// because the cell is null (a comparison with null is never true) or a number that compares
+// wrongly with a numeric value. Texts and dates (made texts) are left for SQLite to compare.
+bool mayPass(const xls::TableCell &cell, unsigned char op, sqlite3_value *value)
+{
+    const int type = sqlite3_value_type(value);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        return true;
+    double number = 0;
+    switch (cell.type) {
+    case xls::CellType::Empty:
+    case xls::CellType::Error:
+        return false;
+    case xls::CellType::Number:
+        if (std::isnan(cell.number)) // SQLite takes NaN for null
+            return false;
+        number = cell.number;
+        break;
+    case xls::CellType::Boolean:
+        number = cell.number != 0 ? 1 : 0;
+        break;
+    case xls::CellType::Text:
+    case xls::CellType::Date:
+        return true;
+    }
+    // An integer beyond a double's exact range is left to SQLite, which compares it exactly.
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 whole = sqlite3_value_int64(value);
+        if (whole > (sqlite3_int64(1) << 53) || whole < -(sqlite3_int64(1) << 53))
+            return true;
+    }
+    const double bound = sqlite3_value_double(value);
+    switch (op) {
+    case SQLITE_INDEX_CONSTRAINT_EQ:
+        return number == bound;
+    case SQLITE_INDEX_CONSTRAINT_GT:
+        return number > bound;
+    case SQLITE_INDEX_CONSTRAINT_GE:
+        return number >= bound;
+    case SQLITE_INDEX_CONSTRAINT_LT:
+        return number < bound;
+    case SQLITE_INDEX_CONSTRAINT_LE:
+        return number <= bound;
+    default:
+        return true;
+    }
+}
+
+// The rows that may pass every test, in table order.
+std::vector<std::uint32_t> candidateRows(const xls::Table &table, const std::vector<RowTest> &tests,
+                                         sqlite3_value **values)
+{
+    std::vector<std::uint32_t> rows;
+    rows.reserve(tests.empty() ? table.rowCount() : table.rowCount() / 8);
+    for (std::size_t r = 0; r < table.rowCount(); ++r) {
+        bool pass = true;
+        for (std::size_t t = 0; t < tests.size() && pass; ++t)
+            pass = mayPass(table.cell(r, static_cast<std::size_t>(tests[t].column)), tests[t].op,
+                           values[t]);
+        if (pass)
+            rows.push_back(static_cast<std::uint32_t>(r));
+    }
+    return rows;
+}
+
+// The constraint values as part of the key an ordered scan is kept under.
+std::string valuesKey(int count, sqlite3_value **values)
+{
+    std::string key;
+    for (int i = 0; i < count; ++i) {
+        key += '|';
+        switch (sqlite3_value_type(values[i])) {
+        case SQLITE_INTEGER:
+            key += 'i' + std::to_string(sqlite3_value_int64(values[i]));
+            break;
+        case SQLITE_FLOAT: {
+            const double number = sqlite3_value_double(values[i]);
+            char bits[sizeof number];
+            std::memcpy(bits, &number, sizeof number);
+            key += 'f';
+            key.append(bits, sizeof bits);
+            break;
+        }
+        default:
+            key += 'x'; // not used to pass over rows
+            break;
+        }
+    }
+    return key;
+}
+
+// Plans a scan: the rows are offered in the order of an ORDER BY on this table's columns, so
+// that no sorter holds (or spills to temporary files) a copy of every row the statement returns;
+// comparisons of a column with a value ("Result>0") let the scan pass over rows that cannot
+// match, so that only the rest are sorted. SQLite still tests every comparison itself.
+void planScan(sqlite3_index_info *info, std::size_t columns)
+{
+    std::string encoded;
+    int arguments = 0;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto &constraint = info->aConstraint[i];
+        const unsigned char op = constraint.op;
+        const bool comparison = op == SQLITE_INDEX_CONSTRAINT_EQ || op == SQLITE_INDEX_CONSTRAINT_GT
+                                || op == SQLITE_INDEX_CONSTRAINT_GE
+                                || op == SQLITE_INDEX_CONSTRAINT_LT
+                                || op == SQLITE_INDEX_CONSTRAINT_LE;
+        if (!constraint.usable || !comparison || constraint.iColumn < 0
+            || static_cast<std::size_t>(constraint.iColumn) >= columns)
+            continue;
+        info->aConstraintUsage[i].argvIndex = ++arguments;
+        info->aConstraintUsage[i].omit = 0;
+        encoded += 't' + std::to_string(constraint.iColumn) + ',' + std::to_string(op) + ';';
+    }
+    for (int i = 0; i < info->nOrderBy; ++i) {
+        const auto &term = info->aOrderBy[i];
+        encoded += 'o' + std::to_string(term.iColumn) + ',' + (term.desc ? '1' : '0') + ';';
+    }
+    if (encoded.empty())
+        return;
+    info->idxNum = 1;
+    info->idxStr = sqlite3_mprintf("%s", encoded.c_str());
+    if (!info->idxStr) {
+        for (int i = 0; i < info->nConstraint; ++i)
+            info->aConstraintUsage[i].argvIndex = 0;
+        return;
+    }
+    info->needToFreeIdxStr = 1;
+    info->orderByConsumed = info->nOrderBy > 0 ? 1 : 0;
+    if (arguments > 0)
+        info->estimatedCost /= 2; // fewer rows come out than go in
+}
 
 QString quotedName(const QString &name)
 {
@@ -34,19 +348,23 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-// The columns as SQLite may declare them: unique without regard to case.
-QByteArray declarationOf(const xls::Table &table)
+// SQLite compares table names without regard to ASCII case only.
+QString schemaKey(const QString &name)
 {
-    QStringList columns;
-    QSet<QString> seen;
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        QString name = QString::fromStdString(table.columns[i]);
-        if (name.trimmed().isEmpty() || seen.contains(name.toCaseFolded()))
-            name = QStringLiteral("F%1").arg(i + 1);
-        seen.insert(name.toCaseFolded());
-        columns << quotedName(name) + QStringLiteral(" COLLATE zort_nocase");
+    QString key = name;
+    for (QChar &c : key) {
+        if (c.unicode() < 0x80)
+            c = c.toLower();
     }
-    return QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QStringLiteral(", "))).toUtf8();
+    return key;
+}
+
+QByteArray declarationOf(const QStringList &columns)
+{
+    QStringList declared;
+    for (const QString &column : columns)
+        declared << quotedName(column) + QStringLiteral(" COLLATE zort_nocase");
+    return QStringLiteral("CREATE TABLE x(%1)").arg(declared.join(QStringLiteral(", "))).toUtf8();
 }
 
 int connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_vtab **vtab,
@@ -79,6 +397,7 @@ int bestIndex(sqlite3_vtab *vtab, sqlite3_index_info *info)
     const std::size_t rows = table ? table->rowCount() : 0;
     info->estimatedRows = static_cast<sqlite3_int64>(rows);
     info->estimatedCost = static_cast<double>(rows) + 1;
+    planScan(info, table ? table->columnCount() : 0);
     return SQLITE_OK;
 }
 
@@ -100,11 +419,13 @@ int closeCursor(sqlite3_vtab_cursor *cursor)
     return SQLITE_OK;
 }
 
-int filter(sqlite3_vtab_cursor *cursor, int, const char *, int, sqlite3_value **)
+int filter(sqlite3_vtab_cursor *cursor, int idxNum, const char *idxStr, int argc,
+           sqlite3_value **argv)
 {
     auto *c = reinterpret_cast<SheetCursor *>(cursor);
     auto *sheet = reinterpret_cast<SheetVtab *>(cursor->pVtab);
     c->row = 0;
+    c->ordered = false;
     c->table = sheet->owner->table(sheet->index);
     if (!c->table) {
         // The connection binds every table a statement reads before running it.
@@ -114,12 +435,45 @@ int filter(sqlite3_vtab_cursor *cursor, int, const char *, int, sqlite3_value **
                                 sheet->owner->name(sheet->index).toUtf8().constData());
         return SQLITE_ERROR;
     }
+    if (idxNum == 1 && idxStr) {
+        // An inner loop scans again with the same plan and values: the rows are found once.
+        const std::string key = idxStr + valuesKey(argc, argv);
+        if (c->orderedTable != c->table || c->orderText != key) {
+            try {
+                const ScanPlan plan = parsePlan(idxStr);
+                if (plan.tests.size() != static_cast<std::size_t>(argc)) {
+                    sqlite3_free(sheet->base.zErrMsg);
+                    sheet->base.zErrMsg = sqlite3_mprintf("scan plan does not fit its values");
+                    return SQLITE_ERROR;
+                }
+                c->order = orderedRows(*c->table, candidateRows(*c->table, plan.tests, argv),
+                                       plan.order, sheet->owner->settings());
+            } catch (const std::bad_alloc &) {
+                return SQLITE_NOMEM;
+            } catch (const std::exception &e) {
+                sqlite3_free(sheet->base.zErrMsg);
+                sheet->base.zErrMsg = sqlite3_mprintf("%s", e.what());
+                return SQLITE_ERROR;
+            }
+            c->orderText = key;
+            c->orderedTable = c->table;
+        }
+        c->ordered = true;
+        c->position = 0;
+        c->row = c->order.empty() ? c->table->rowCount() : c->order.front();
+    }
     return SQLITE_OK;
 }
 
 int next(sqlite3_vtab_cursor *cursor)
 {
-    ++reinterpret_cast<SheetCursor *>(cursor)->row;
+    auto *c = reinterpret_cast<SheetCursor *>(cursor);
+    if (!c->ordered) {
+        ++c->row;
+        return SQLITE_OK;
+    }
+    ++c->position;
+    c->row = c->position < c->order.size() ? c->order[c->position] : c->table->rowCount();
     return SQLITE_OK;
 }
 
@@ -203,11 +557,30 @@ SheetTables::SheetTables(sqlite3 *db, std::shared_ptr<const RegionalSettings> se
     , m_settings(std::move(settings))
 {
     if (sqlite3_create_module_v2(db, "zort_sheet", sheetModule(), this, nullptr) != SQLITE_OK)
-        throw DataSourceError(QStringLiteral("Could not set up the workbook tables: %1")
+        throw DataSourceError(QStringLiteral("Не удалось подготовить таблицы книги: %1")
                                       .arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 SheetTables::~SheetTables() = default;
+
+QStringList SheetTables::columnNames(const std::vector<std::string> &header)
+{
+    QStringList columns;
+    QSet<QString> taken; // case-folded
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        QString name = QString::fromStdString(header[i]);
+        if (name.trimmed().isEmpty() || name.contains(QChar(0))
+            || taken.contains(name.toCaseFolded())) {
+            const QString generated = QStringLiteral("F%1").arg(i + 1);
+            name = generated;
+            for (int k = 2; taken.contains(name.toCaseFolded()); ++k)
+                name = generated + QStringLiteral("_%1").arg(k);
+        }
+        taken.insert(name.toCaseFolded());
+        columns << name;
+    }
+    return columns;
+}
 
 void SheetTables::planned(std::size_t index) const
 {
@@ -223,65 +596,59 @@ std::vector<std::size_t> SheetTables::takePlanned()
     return planned;
 }
 
-void SheetTables::create(std::size_t index)
+void SheetTables::execute(const QString &sql, const QString &name)
 {
-    Entry &entry = m_entries[index];
-    const QString sql = QStringLiteral("CREATE VIRTUAL TABLE %1 USING zort_sheet(%2)")
-                                .arg(quotedName(entry.name))
-                                .arg(index);
     char *error = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
         throw DataSourceError(
-                QStringLiteral("Could not read the table \"%1\": %2").arg(entry.name, why));
+                QStringLiteral("Не удалось прочитать таблицу \"%1\": %2").arg(name, why));
     }
 }
 
-void SheetTables::add(const QString &name, xls::Table table)
+QByteArray SheetTables::bind(const QString &name, xls::Table table, const QString &workbook)
 {
     if (table.columns.empty())
-        throw DataSourceError(QStringLiteral("The table \"%1\" has no columns").arg(name));
-    QByteArray declared = declarationOf(table);
-    m_entries.push_back(
-            {name, std::move(declared), std::make_unique<xls::Table>(std::move(table))});
-    try {
-        create(m_entries.size() - 1);
-    } catch (...) {
-        m_entries.pop_back();
-        throw;
-    }
-}
-
-bool SheetTables::bind(std::size_t index, xls::Table table)
-{
-    Entry &entry = m_entries.at(index);
-    if (table.columns.empty())
-        throw DataSourceError(QStringLiteral("The table \"%1\" has no columns").arg(entry.name));
-    QByteArray declared = declarationOf(table);
-    entry.table = std::make_unique<xls::Table>(std::move(table));
-    if (declared == entry.declaration)
-        return true;
-    // Other columns: the table is declared anew under its name.
-    const QString drop = QStringLiteral("DROP TABLE %1").arg(quotedName(entry.name));
-    char *error = nullptr;
-    if (sqlite3_exec(m_db, drop.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
-        sqlite3_free(error);
-        entry.table.reset();
         throw DataSourceError(
-                QStringLiteral("Could not read the table \"%1\": %2").arg(entry.name, why));
+                QStringLiteral("В книге \"%1\" у таблицы \"%2\" нет ни одного столбца")
+                        .arg(workbook, name));
+    QStringList columns = columnNames(table.columns);
+    QByteArray declared = declarationOf(columns);
+    const QString key = schemaKey(name);
+    auto found = m_byName.constFind(key);
+    std::size_t index = 0;
+    if (found == m_byName.cend()) {
+        index = m_entries.size();
+        m_entries.push_back({name, {}, {}, false, nullptr});
+        m_byName.insert(key, index);
+    } else {
+        index = *found;
     }
-    entry.declaration = std::move(declared);
-    try {
-        create(index);
-    } catch (...) {
-        // The name is no longer declared; a later statement naming it declares it again.
-        entry.table.reset();
-        entry.name.clear();
-        throw;
+    Entry &entry = m_entries[index];
+    entry.table.reset();
+    if (entry.declared && entry.declaration != declared) {
+        entry.declared = false;
+        execute(QStringLiteral("DROP TABLE %1").arg(quotedName(entry.name)), name);
     }
-    return false;
+    entry.columns = std::move(columns);
+    entry.declaration = declared;
+    if (!entry.declared) {
+        execute(QStringLiteral("CREATE VIRTUAL TABLE %1 USING zort_sheet(%2)")
+                        .arg(quotedName(entry.name))
+                        .arg(index),
+                name);
+        entry.declared = true;
+    }
+    entry.table = std::make_unique<xls::Table>(std::move(table));
+    return declared;
+}
+
+void SheetTables::unbind(const QString &name)
+{
+    const auto found = m_byName.constFind(schemaKey(name));
+    if (found != m_byName.cend())
+        m_entries[*found].table.reset();
 }
 
 void SheetTables::unbindAll()
@@ -289,6 +656,24 @@ void SheetTables::unbindAll()
     for (Entry &entry : m_entries)
         entry.table.reset();
     m_planned.clear();
+}
+
+void SheetTables::dropUnbound()
+{
+    for (Entry &entry : m_entries) {
+        if (entry.declared && !entry.table) {
+            entry.declared = false;
+            execute(QStringLiteral("DROP TABLE %1").arg(quotedName(entry.name)), entry.name);
+        }
+    }
+}
+
+std::optional<std::size_t> SheetTables::bound(const QString &name) const
+{
+    const auto found = m_byName.constFind(schemaKey(name));
+    if (found == m_byName.cend() || !m_entries[*found].table)
+        return std::nullopt;
+    return *found;
 }
 
 } // namespace zort

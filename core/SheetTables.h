@@ -4,9 +4,12 @@
 #include "xls/Table.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -18,10 +21,11 @@ namespace zort {
 // 1 and 0, empty and error cells null; a date cell reads as its date made text. Text columns
 // compare without regard to case.
 //
-// A table's declaration outlives the workbook it was made for: when the connection moves on to
-// another workbook, its tables are unbound, and a table of the next workbook with the same
-// columns is bound to the existing declaration. The schema then stays as it was, and statements
-// prepared for the previous workbook still hold.
+// Tables are bound to the workbook the connection has open, each declared from that workbook's
+// own columns. When the connection moves on, every table is unbound; a declaration stays in
+// the schema only until the next workbook binds a table of that name (declared anew when its
+// columns differ) or dropUnbound() removes it, so that a statement prepared afterwards can
+// resolve only tables of the workbook now open.
 class SheetTables
 {
 public:
@@ -31,16 +35,27 @@ public:
     SheetTables(const SheetTables &) = delete;
     SheetTables &operator=(const SheetTables &) = delete;
 
-    // Creates the table `name` with the table's header as its columns; a header cell that does
-    // not name its column uniquely makes it "F<n>" (n 1-based). Throws DataSourceError.
-    void add(const QString &name, xls::Table table);
-    // Binds the declared table `index` to a table of the current workbook. When its columns
-    // differ from the declaration, the table is declared again (the schema changes) and false
-    // is returned. Throws DataSourceError.
-    bool bind(std::size_t index, xls::Table table);
-    // Lets every table go; their declarations stay.
-    void unbindAll();
+    // The column names a table is declared with, from its header row:
+    //  - a header that is blank, or that an earlier column of the table already carries
+    //    (without regard to case), gives way to "F<n>", n the column's 1-based position;
+    //  - when "F<n>" is taken as well, the first free of "F<n>_2", "F<n>_3", ... is used.
+    // Earlier columns keep their names first: a statement naming a header reads the leftmost
+    // column headed so. A header holding a NUL character counts as blank.
+    static QStringList columnNames(const std::vector<std::string> &header);
 
+    // Binds `table` to `name` for the workbook now open, declaring it from its own columns
+    // when no declaration of that name with those columns exists. Returns the declaration.
+    // Throws DataSourceError (a table with no columns; the message names `workbook`).
+    QByteArray bind(const QString &name, xls::Table table, const QString &workbook);
+    // Lets the table of that name go, when one is bound.
+    void unbind(const QString &name);
+    // Lets every table go; their declarations stay until dropUnbound().
+    void unbindAll();
+    // Removes from the schema every declaration no table of the open workbook is bound to.
+    void dropUnbound();
+
+    // The entry bound under that name (compared without regard to case), if any.
+    std::optional<std::size_t> bound(const QString &name) const;
     // The tables statements planned since the last call read, by index.
     std::vector<std::size_t> takePlanned();
 
@@ -51,6 +66,7 @@ public:
         return m_entries.at(index).declaration;
     }
     const QString &name(std::size_t index) const { return m_entries.at(index).name; }
+    const QStringList &columns(std::size_t index) const { return m_entries.at(index).columns; }
     std::size_t count() const { return m_entries.size(); }
     const RegionalSettings &settings() const { return *m_settings; }
     void planned(std::size_t index) const;
@@ -59,14 +75,17 @@ private:
     struct Entry
     {
         QString name;
+        QStringList columns;
         QByteArray declaration;
-        std::unique_ptr<xls::Table> table;
+        bool declared = false; // in the schema
+        std::unique_ptr<xls::Table> table; // bound to the open workbook
     };
-    void create(std::size_t index);
+    void execute(const QString &sql, const QString &name);
 
     sqlite3 *m_db;
     std::shared_ptr<const RegionalSettings> m_settings;
-    std::vector<Entry> m_entries;
+    std::vector<Entry> m_entries; // indexes stay: the virtual tables refer to them
+    QHash<QString, std::size_t> m_byName; // case-folded name -> entry
     mutable std::vector<std::size_t> m_planned;
 };
 

@@ -111,9 +111,9 @@ bool isWordChar(QChar c)
 
 QString unterminated(QChar opening, const QString &statement)
 {
-    const QString what = opening == QLatin1Char('/') ? QStringLiteral("comment")
-                                                     : QStringLiteral("quote %1").arg(opening);
-    return QStringLiteral("Unterminated %1 in the statement \"%2\"").arg(what, statement);
+    if (opening == QLatin1Char('/'))
+        return QStringLiteral("В запросе \"%1\" не закрыт комментарий").arg(statement);
+    return QStringLiteral("В запросе \"%1\" не закрыта кавычка %2").arg(statement, opening);
 }
 
 std::vector<Token> tokenize(const QString &statement)
@@ -338,9 +338,8 @@ void rewriteConcatenation(std::vector<Token> &tokens, const QString &statement)
             end = operandEnd(tokens, pos);
             const auto [b, e] = trimmed(tokens, pos, end);
             if (b == e)
-                throw DataSourceError(
-                        QStringLiteral("Missing operand of \"&\" in the statement \"%1\"")
-                                .arg(statement));
+                throw DataSourceError(QStringLiteral("В запросе \"%1\" у знака \"&\" нет операнда")
+                                              .arg(statement));
             operands << joined(tokens, b, e);
             if (end < static_cast<qsizetype>(tokens.size())
                 && isSymbol(tokens[end], QLatin1String("&")))
@@ -569,8 +568,14 @@ bool isAscii(const char *text, int size)
 
 int noCaseCollation(void *, int leftSize, const void *left, int rightSize, const void *right)
 {
-    const auto *l = static_cast<const char *>(left);
-    const auto *r = static_cast<const char *>(right);
+    return compareUtf8NoCase(static_cast<const char *>(left), leftSize,
+                             static_cast<const char *>(right), rightSize);
+}
+
+} // namespace
+
+int compareUtf8NoCase(const char *l, int leftSize, const char *r, int rightSize)
+{
     if (isAscii(l, leftSize) && isAscii(r, rightSize)) {
         const int common = std::min(leftSize, rightSize);
         for (int i = 0; i < common; ++i) {
@@ -584,7 +589,46 @@ int noCaseCollation(void *, int leftSize, const void *left, int rightSize, const
     return compareTextNoCase(QString::fromUtf8(l, leftSize), QString::fromUtf8(r, rightSize));
 }
 
-} // namespace
+std::vector<StatementName> statementNames(const QString &statement)
+{
+    std::vector<Token> tokens;
+    try {
+        tokens = tokenize(statement);
+    } catch (const DataSourceError &) {
+        return {};
+    }
+    std::vector<StatementName> names;
+    qsizetype offset = 0;
+    const Token *previous = nullptr; // the last token that is not a blank
+    for (const Token &token : tokens) {
+        const QByteArray utf8 = token.text.toUtf8();
+        QString name;
+        bool isName = false;
+        if (token.kind == TokenKind::Word && !token.text.at(0).isDigit()) {
+            isName = sqlite3_keyword_check(utf8.constData(), int(utf8.size())) == 0;
+            name = token.text;
+        } else if (token.kind == TokenKind::QuotedName) {
+            const QChar close =
+                    token.text.at(0) == QLatin1Char('[') ? QLatin1Char(']') : token.text.at(0);
+            name = token.text.mid(1, token.text.size() - 2);
+            if (close != QLatin1Char(']'))
+                name.replace(QString(2, close), QString(close));
+            isName = true;
+        }
+        if (isName) {
+            const bool tablePlace = previous
+                                    && (isWord(*previous, QLatin1String("FROM"))
+                                        || isWord(*previous, QLatin1String("JOIN"))
+                                        || isSymbol(*previous, QLatin1String(","))
+                                        || isSymbol(*previous, QLatin1String(".")));
+            names.push_back({name, offset, tablePlace});
+        }
+        if (token.kind != TokenKind::Space)
+            previous = &token;
+        offset += utf8.size();
+    }
+    return names;
+}
 
 void registerDialect(sqlite3 *db)
 {
@@ -603,7 +647,7 @@ void registerDialect(sqlite3 *db)
         rc = sqlite3_create_collation_v2(db, "zort_nocase", SQLITE_UTF8, nullptr, noCaseCollation,
                                          nullptr);
     if (rc != SQLITE_OK)
-        throw DataSourceError(QStringLiteral("Could not set up the query engine: %1")
+        throw DataSourceError(QStringLiteral("Не удалось подготовить обработчик запросов: %1")
                                       .arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 

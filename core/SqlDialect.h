@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -53,6 +54,9 @@ std::optional<double> numberFromText(QStringView text);
 // Case-insensitive text comparison for every script, not only ASCII: <0, 0 or >0.
 int compareTextNoCase(QStringView left, QStringView right);
 
+// The collation zort_nocase on UTF-8 texts: compareTextNoCase, quicker for ASCII.
+int compareUtf8NoCase(const char *left, int leftSize, const char *right, int rightSize);
+
 // Rewrites a statement of the spreadsheet driver's dialect into SQLite's:
 //  - "a & b & c" joins texts: zort_concat(a, b, c), where a null operand counts as empty text
 //    and the result is null only when every operand is null;
@@ -63,6 +67,19 @@ int compareTextNoCase(QStringView left, QStringView right);
 // Texts in single quotes, quoted names and comments are left as they are. Throws
 // DataSourceError for an "&" without an operand or an unterminated quote.
 QString translateStatement(const QString &statement);
+
+// A name a statement uses: a word that is not one of SQLite's keywords, or a quoted name
+// ("a""b", [a b], `a b`) without its quotes.
+struct StatementName
+{
+    QString name;
+    qsizetype utf8Offset = 0; // where its token starts in the statement's UTF-8 text
+    bool tablePlace = false; // follows FROM, JOIN, "," or ".": it may name a table
+};
+
+// The names of a statement in their order; nothing for a statement that cannot be split into
+// tokens (an unterminated quote).
+std::vector<StatementName> statementNames(const QString &statement);
 
 // Registers on a database what translated statements call: zort_concat, zort_num and the
 // collation zort_nocase (also the collation of every workbook table's columns); LIKE is

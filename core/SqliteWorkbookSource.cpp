@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <set>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <vector>
@@ -30,33 +32,40 @@ struct StatementDeleter
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-SqlValue columnValue(sqlite3_stmt *statement, int index)
+// The texts of one result: a text that many rows carry is held once, however long it is.
+class TextPool
+{
+public:
+    QString text(const char *utf8, int size)
+    {
+        const QByteArray key = QByteArray::fromRawData(utf8, size);
+        const auto found = m_texts.constFind(key);
+        if (found != m_texts.cend())
+            return *found;
+        QString text = QString::fromUtf8(utf8, size);
+        m_texts.insert(QByteArray(utf8, size), text);
+        return text;
+    }
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
+SqlValue columnValue(sqlite3_stmt *statement, int index, TextPool &texts)
 {
     switch (sqlite3_column_type(statement, index)) {
     case SQLITE_INTEGER:
         return SqlValue::integer(static_cast<double>(sqlite3_column_int64(statement, index)));
     case SQLITE_FLOAT:
         return SqlValue::real(sqlite3_column_double(statement, index));
-    case SQLITE_TEXT:
-        return SqlValue::fromText(QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(statement, index)),
-                sqlite3_column_bytes(statement, index)));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
+        if (!text)
+            throw std::bad_alloc();
+        return SqlValue::fromText(texts.text(text, sqlite3_column_bytes(statement, index)));
+    }
     default:
         return SqlValue::null();
-    }
-}
-
-// Statements read the workbook's tables and nothing else: no other database may be attached,
-// and no pragma may change how this one works.
-int authorize(void *, int action, const char *, const char *, const char *, const char *)
-{
-    switch (action) {
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_PRAGMA:
-        return SQLITE_DENY;
-    default:
-        return SQLITE_OK;
     }
 }
 
@@ -100,29 +109,31 @@ public:
         const QString dsn = parts.value(QStringLiteral("DSN"));
         if (dsn.compare(ConnectionString::dataSourceName(), Qt::CaseInsensitive) != 0) {
             throw DataSourceError(
-                    dsn.isEmpty() ? QStringLiteral("Data source name not found and no default "
-                                                   "driver specified: the connection string "
-                                                   "names no data source")
-                                  : QStringLiteral("Data source name \"%1\" not found and no "
-                                                   "default driver specified")
-                                            .arg(dsn));
+                    dsn.isEmpty() ? QStringLiteral("В строке подключения не указан источник данных")
+                                  : QStringLiteral("Источник данных \"%1\" не найден").arg(dsn));
         }
         QString workbook = parts.value(QStringLiteral("DBQ"));
         if (workbook.isEmpty())
-            throw DataSourceError(QStringLiteral("The connection string names no workbook (DBQ)"));
+            throw DataSourceError(QStringLiteral("В строке подключения не указана книга (DBQ)"));
         // A relative workbook path lies in the default folder, when there is one.
         const QString folder = parts.value(QStringLiteral("DefaultDir"));
         if (QDir::isRelativePath(workbook) && !folder.isEmpty())
             workbook = QDir(folder).filePath(workbook);
 
-        std::unique_ptr<TableProvider> provider = m_opener(workbook);
+        std::unique_ptr<TableProvider> provider;
+        try {
+            provider = m_opener(workbook);
+            if (!m_db)
+                setUp();
+        } catch (const std::bad_alloc &) {
+            throw outOfMemory(workbook);
+        }
         if (!provider)
-            throw DataSourceError(
-                    QStringLiteral("Could not open the workbook \"%1\"").arg(workbook));
-        if (!m_db)
-            setUp();
+            throw DataSourceError(QStringLiteral("Не удалось открыть книгу \"%1\"").arg(workbook));
         m_provider = std::move(provider);
         m_workbook = workbook;
+        if (onOpen)
+            onOpen();
     }
 
     void close() override
@@ -133,36 +144,89 @@ public:
     }
 
     bool Connected() const override { return m_provider != nullptr; }
+    const QString &workbook() const { return m_workbook; }
 
     // Runs one statement of the spreadsheet driver's dialect and reads its whole result.
     SqliteQueryResult run(const QString &statement)
     {
         if (!m_provider)
-            throw DataSourceError(QStringLiteral("The connection is not open"));
-        const QByteArray sql = translated(statement);
-        for (;;) {
+            throw DataSourceError(QStringLiteral("Книга не открыта: запрос выполнить нельзя"));
+        try {
+            const QByteArray sql = translated(statement);
             auto found = m_prepared.find(sql);
-            if (found == m_prepared.end())
+            if (found != m_prepared.end() && !reusable(found->second)) {
+                m_prepared.erase(found);
+                found = m_prepared.end();
+            }
+            if (found == m_prepared.end()) {
+                if (m_prepared.size() >= kKeptStatements)
+                    m_prepared.clear();
                 found = m_prepared.emplace(sql, prepare(statement, sql)).first;
-            if (bindTables(found->second.tables))
-                return step(statement, found->second.statement.get());
-            // A table was declared anew: every prepared statement is prepared again.
-            m_prepared.clear();
+            }
+            return step(statement, found->second.statement.get());
+        } catch (const std::bad_alloc &) {
+            throw outOfMemory(m_workbook);
         }
     }
 
+    DataSourceError outOfMemory(const QString &workbook) const
+    {
+        return DataSourceError(
+                QStringLiteral("Не хватило памяти, чтобы прочитать книгу \"%1\"").arg(workbook));
+    }
+
     std::function<void()> onClose; // the query's result goes with the connection
+    std::function<void()> onOpen; // a filter set for one workbook does not apply to the next
 
 private:
-    // A prepared statement kept for the next workbook, with the tables it reads.
+    // A prepared statement kept for later workbooks, with every table it reads and the
+    // declaration that table had when the statement was prepared. It runs on another workbook
+    // only when that workbook's tables of those names have exactly these declarations: the
+    // statement then resolves every name as a fresh one would, and reads that workbook alone.
     struct Prepared
     {
         Statement statement;
-        std::vector<std::size_t> tables;
+        std::vector<std::pair<QString, QByteArray>> tables;
     };
 
     // How many statements are kept prepared; the checking run uses three.
     static constexpr std::size_t kKeptStatements = 32;
+
+    // Statements read the workbook's tables and nothing else: no other database may be
+    // attached, no pragma may change how this one works, nothing may be written.
+    static int authorize(void *self, int action, const char *table, const char *, const char *,
+                         const char *)
+    {
+        auto *connection = static_cast<SqliteConnection *>(self);
+        if (connection->m_internal)
+            return SQLITE_OK;
+        switch (action) {
+        case SQLITE_READ:
+            // Every table a statement reads, even where the plan leaves it out.
+            if (table)
+                connection->m_read.insert(QString::fromUtf8(table));
+            return SQLITE_OK;
+        case SQLITE_SELECT:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        default:
+            connection->m_denied = true;
+            return SQLITE_DENY;
+        }
+    }
+
+    // Our own changes of the schema pass the authorizer.
+    struct Internal
+    {
+        explicit Internal(bool &flag)
+            : m_flag(flag)
+        {
+            m_flag = true;
+        }
+        ~Internal() { m_flag = false; }
+        bool &m_flag;
+    };
 
     // The database lives as long as the connection: each workbook's tables are bound to it in
     // turn, so the engine, the dialect and the statements are set up once.
@@ -174,11 +238,12 @@ private:
             const QString why =
                     db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
             sqlite3_close(db);
-            throw DataSourceError(QStringLiteral("Could not set up the query engine: %1").arg(why));
+            throw DataSourceError(
+                    QStringLiteral("Не удалось подготовить обработчик запросов: %1").arg(why));
         }
         m_db = db;
         sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
-        sqlite3_set_authorizer(db, authorize, nullptr);
+        sqlite3_set_authorizer(db, authorize, this);
         try {
             registerDialect(db);
             m_tables = std::make_unique<SheetTables>(db, m_settings);
@@ -197,11 +262,13 @@ private:
         m_db = nullptr;
     }
 
-    // The workbook goes; the database, its declarations and prepared statements stay.
+    // The workbook goes with everything bound to it; declarations and prepared statements
+    // stay, for the next workbook to reuse where its columns are the same.
     void unbind()
     {
         if (m_tables)
             m_tables->unbindAll();
+        m_unreadable.clear();
         m_provider.reset();
         m_workbook.clear();
     }
@@ -218,22 +285,224 @@ private:
         return sql;
     }
 
-    // Binds every table the statement reads to this workbook's table of that name; false when
-    // one of them had to be declared anew.
-    bool bindTables(const std::vector<std::size_t> &tables)
+    // Binds the open workbook's table of that name, reading it on first use. Nothing when the
+    // workbook has no such name; throws the reader's error for a name that is no table.
+    std::optional<QByteArray> bindTable(const QString &name)
     {
-        for (const std::size_t index : tables) {
-            if (m_tables->table(index))
-                continue;
-            const QString name = m_tables->name(index);
-            std::optional<xls::Table> table = m_provider->table(name.toStdString());
-            if (!table)
-                throw DataSourceError(QStringLiteral("The workbook \"%1\" has no table \"%2\"")
-                                              .arg(m_workbook, name));
-            if (!m_tables->bind(index, std::move(*table)))
+        if (const auto index = m_tables->bound(name))
+            return m_tables->declaration(*index);
+        std::optional<xls::Table> table = m_provider->table(name.toStdString());
+        if (!table)
+            return std::nullopt;
+        Internal internal(m_internal);
+        return m_tables->bind(name, std::move(*table), m_workbook);
+    }
+
+    // Whether a kept statement reads this workbook exactly as a fresh one would.
+    bool reusable(const Prepared &prepared)
+    {
+        for (const auto &[name, declaration] : prepared.tables) {
+            const std::optional<QByteArray> bound = bindTable(name);
+            if (!bound)
+                throw noTable(name);
+            if (*bound != declaration)
                 return false;
         }
         return true;
+    }
+
+    // Binds every table the statement may name that this workbook defines; a name whose table
+    // cannot be read is remembered, for the message when the statement turns out to need it.
+    void bindNamedTables(const std::vector<StatementName> &names)
+    {
+        for (const StatementName &name : names) {
+            if (!name.tablePlace || m_tables->bound(name.name)
+                || m_unreadable.contains(name.name.toCaseFolded())
+                || !m_provider->defines(name.name.toStdString()))
+                continue;
+            try {
+                bindTable(name.name);
+            } catch (const DataSourceError &error) {
+                m_unreadable.insert(name.name.toCaseFolded(), error.message());
+            }
+        }
+    }
+
+    struct Attempt
+    {
+        Statement statement;
+        int rc = SQLITE_OK;
+        int errorOffset = -1;
+        const char *tail = nullptr;
+        bool operator==(const Attempt &other) const
+        {
+            return rc == other.rc && errorOffset == other.errorOffset;
+        }
+    };
+
+    Attempt attempt(const QByteArray &sql)
+    {
+        Attempt result;
+        sqlite3_stmt *raw = nullptr;
+        result.rc = sqlite3_prepare_v3(m_db, sql.constData(), static_cast<int>(sql.size()),
+                                       SQLITE_PREPARE_PERSISTENT, &raw, &result.tail);
+        result.statement.reset(raw);
+        result.errorOffset = result.rc == SQLITE_OK ? -1 : sqlite3_error_offset(m_db);
+        return result;
+    }
+
+    // Prepares the statement over this workbook's own tables: those it names that the workbook
+    // defines are declared from their columns first, and every declaration left by an earlier
+    // workbook is dropped, so that no name resolves to another workbook's table.
+    Prepared prepare(const QString &statement, const QByteArray &sql)
+    {
+        if (!isSelect(statement))
+            throw DataSourceError(
+                    QStringLiteral("Запрос \"%1\" к книге \"%2\" не выполнен: можно выполнять "
+                                   "только запросы Select")
+                            .arg(statement, m_workbook));
+        const std::vector<StatementName> names = statementNames(QString::fromUtf8(sql));
+        bindNamedTables(names);
+        {
+            Internal internal(m_internal);
+            m_tables->dropUnbound();
+        }
+        (void)m_tables->takePlanned();
+        m_read.clear();
+        m_denied = false;
+        Attempt prepared = attempt(sql);
+        if (prepared.rc != SQLITE_OK)
+            throw statementError(statement, sql, names, prepared);
+        if (!prepared.statement)
+            throw DataSourceError(QStringLiteral("У запроса нет текста для выполнения"));
+        if (!onlyBlanks(prepared.tail))
+            throw DataSourceError(QStringLiteral("Запрос \"%1\" не выполнен: можно выполнять "
+                                                 "только один запрос за раз")
+                                          .arg(statement));
+        if (!sqlite3_stmt_readonly(prepared.statement.get()))
+            throw DataSourceError(
+                    QStringLiteral("Запрос \"%1\" к книге \"%2\" не выполнен: можно выполнять "
+                                   "только запросы Select")
+                            .arg(statement, m_workbook));
+        Prepared result;
+        result.statement = std::move(prepared.statement);
+        std::set<std::size_t> read;
+        for (const std::size_t index : m_tables->takePlanned())
+            read.insert(index);
+        for (const QString &name : std::as_const(m_read)) {
+            if (const auto index = m_tables->bound(name))
+                read.insert(*index);
+        }
+        for (const std::size_t index : read)
+            result.tables.emplace_back(m_tables->name(index), m_tables->declaration(index));
+        return result;
+    }
+
+    // The statement's kind, from its first word: Select (or With, Values) reads; anything else
+    // would change the workbook.
+    static bool isSelect(const QString &statement)
+    {
+        static const QRegularExpression firstWord(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
+        const QRegularExpressionMatch match = firstWord.match(statement);
+        if (!match.hasMatch())
+            return true; // no word: SQLite says what is wrong
+        const QString word = match.captured(1);
+        return word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
+               || word.compare(QLatin1String("WITH"), Qt::CaseInsensitive) == 0
+               || word.compare(QLatin1String("VALUES"), Qt::CaseInsensitive) == 0;
+    }
+
+    DataSourceError noTable(const QString &name) const
+    {
+        return DataSourceError(
+                QStringLiteral("В книге \"%1\" нет таблицы \"%2\"").arg(m_workbook, name));
+    }
+
+    // What is wrong with a statement that did not prepare, found from where SQLite stopped and
+    // from trying the statement again, never from the words of SQLite's message.
+    DataSourceError statementError(const QString &statement, const QByteArray &sql,
+                                   const std::vector<StatementName> &names, const Attempt &failed)
+    {
+        const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (m_denied)
+            return DataSourceError(QStringLiteral("Запрос \"%1\" к книге \"%2\" не выполнен: "
+                                                  "такие запросы не разрешены")
+                                           .arg(statement, m_workbook));
+        // The tables of the open workbook the statement names.
+        QStringList tables;
+        for (const StatementName &name : names) {
+            if (name.tablePlace && m_tables->bound(name.name)
+                && !tables.contains(name.name, Qt::CaseInsensitive))
+                tables << name.name;
+        }
+        if (failed.errorOffset >= 0) {
+            // SQLite stopped at a name of the statement: a column, unless some table of the
+            // statement has it (then it is ambiguous or misused).
+            for (const StatementName &name : names) {
+                if (name.utf8Offset != failed.errorOffset)
+                    continue;
+                if (isColumnOfAny(name.name, tables))
+                    break;
+                if (tables.size() == 1)
+                    return DataSourceError(
+                            QStringLiteral("В книге \"%1\" у таблицы \"%2\" нет столбца \"%3\"")
+                                    .arg(m_workbook, tables.front(), name.name));
+                return DataSourceError(
+                        QStringLiteral("В книге \"%1\" нет столбца \"%2\" ни в одной из таблиц "
+                                       "запроса \"%3\"")
+                                .arg(m_workbook, name.name, statement));
+            }
+        } else if (const std::optional<QString> missing = missingTable(sql, names, failed)) {
+            const auto unreadable = m_unreadable.constFind(missing->toCaseFolded());
+            if (unreadable != m_unreadable.cend())
+                return DataSourceError(*unreadable);
+            return noTable(*missing);
+        }
+        return DataSourceError(QStringLiteral("В книге \"%1\" не выполняется запрос \"%2\": %3")
+                                       .arg(m_workbook, statement, detail));
+    }
+
+    bool isColumnOfAny(const QString &column, const QStringList &tables) const
+    {
+        for (const QString &table : tables) {
+            if (const auto index = m_tables->bound(table);
+                index && m_tables->columns(*index).contains(column, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+
+    // The name in a table's place that the statement fails for: the names this workbook has
+    // no table for are stood in, one after another, by an empty table; the one whose stand-in
+    // changes how the statement fails is missing.
+    std::optional<QString> missingTable(const QByteArray &sql,
+                                        const std::vector<StatementName> &names,
+                                        const Attempt &failed)
+    {
+        std::optional<QString> missing;
+        QStringList standIns;
+        try {
+            for (const StatementName &name : names) {
+                if (!name.tablePlace || m_tables->bound(name.name))
+                    continue;
+                {
+                    Internal internal(m_internal);
+                    m_tables->bind(name.name, xls::Table({"F1"}, {}), m_workbook);
+                }
+                standIns << name.name;
+                if (!(attempt(sql) == failed)) {
+                    missing = name.name;
+                    break;
+                }
+            }
+        } catch (const DataSourceError &) {
+            // A stand-in that cannot be declared settles nothing.
+        }
+        for (const QString &name : standIns)
+            m_tables->unbind(name);
+        Internal internal(m_internal);
+        m_tables->dropUnbound();
+        return missing;
     }
 
     SqliteQueryResult step(const QString &statement, sqlite3_stmt *prepared)
@@ -249,76 +518,25 @@ private:
         const int columns = sqlite3_column_count(prepared);
         for (int i = 0; i < columns; ++i)
             result.columns << QString::fromUtf8(sqlite3_column_name(prepared, i));
+        TextPool texts;
         for (;;) {
             const int rc = sqlite3_step(prepared);
             if (rc == SQLITE_DONE)
                 break;
+            if (rc == SQLITE_NOMEM)
+                throw std::bad_alloc();
             if (rc != SQLITE_ROW)
-                throw statementError(statement);
+                throw DataSourceError(
+                        QStringLiteral("В книге \"%1\" не выполняется запрос \"%2\": %3")
+                                .arg(m_workbook, statement,
+                                     QString::fromUtf8(sqlite3_errmsg(m_db))));
             std::vector<SqlValue> row;
             row.reserve(static_cast<std::size_t>(columns));
             for (int i = 0; i < columns; ++i)
-                row.push_back(columnValue(prepared, i));
+                row.push_back(columnValue(prepared, i, texts));
             result.rows.push_back(std::move(row));
         }
         return result;
-    }
-
-    // Prepares the statement, creating each workbook table it names on the way.
-    Prepared prepare(const QString &statement, const QByteArray &sql)
-    {
-        if (m_prepared.size() >= kKeptStatements)
-            m_prepared.clear();
-        (void)m_tables->takePlanned();
-        QSet<QString> created;
-        for (;;) {
-            sqlite3_stmt *raw = nullptr;
-            const char *tail = nullptr;
-            const int rc = sqlite3_prepare_v3(m_db, sql.constData(), static_cast<int>(sql.size()),
-                                              SQLITE_PREPARE_PERSISTENT, &raw, &tail);
-            Statement prepared(raw);
-            if (rc == SQLITE_OK) {
-                if (!prepared)
-                    throw DataSourceError(QStringLiteral("The statement is empty"));
-                if (!onlyBlanks(tail))
-                    throw DataSourceError(
-                            QStringLiteral("Only one statement can be run at a time: \"%1\"")
-                                    .arg(statement));
-                if (!sqlite3_stmt_readonly(prepared.get()))
-                    throw DataSourceError(
-                            QStringLiteral("Only Select statements can be run: \"%1\"")
-                                    .arg(statement));
-                return {std::move(prepared), m_tables->takePlanned()};
-            }
-            const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-            const QString noTable = QStringLiteral("no such table: ");
-            if (!message.startsWith(noTable))
-                throw statementError(statement);
-            QString name = message.mid(noTable.size());
-            if (name.startsWith(QStringLiteral("main."), Qt::CaseInsensitive))
-                name = name.mid(5);
-            if (created.contains(name))
-                throw statementError(statement);
-            created.insert(name);
-            std::optional<xls::Table> table = m_provider->table(name.toStdString());
-            if (!table)
-                throw DataSourceError(QStringLiteral("The workbook \"%1\" has no table \"%2\"")
-                                              .arg(m_workbook, name));
-            m_tables->add(name, std::move(*table));
-        }
-    }
-
-    DataSourceError statementError(const QString &statement) const
-    {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-        const QString noColumn = QStringLiteral("no such column: ");
-        if (message.startsWith(noColumn))
-            return DataSourceError(
-                    QStringLiteral("The workbook \"%1\" has no column \"%2\" for "
-                                   "the statement \"%3\"")
-                            .arg(m_workbook, message.mid(noColumn.size()), statement));
-        return DataSourceError(
-                QStringLiteral("Could not run the statement \"%1\": %2").arg(statement, message));
     }
 
     WorkbookOpener m_opener;
@@ -328,8 +546,12 @@ private:
     std::unique_ptr<SheetTables> m_tables;
     std::unique_ptr<TableProvider> m_provider; // the open workbook
     QString m_workbook;
+    QHash<QString, QString> m_unreadable; // case-folded name -> why it is no table
     QHash<QString, QByteArray> m_translated;
     std::unordered_map<QByteArray, Prepared> m_prepared;
+    bool m_internal = false; // our own schema changes are under way
+    bool m_denied = false; // the authorizer refused part of the statement being prepared
+    QSet<QString> m_read; // the tables the statement being prepared reads, as the authorizer saw
 };
 
 // --- the query ---------------------------------------------------------------------------------
@@ -352,12 +574,16 @@ public:
     {
         close();
         if (!m_connection.Connected())
-            throw DataSourceError(
-                    QStringLiteral("The query cannot run: the connection is not open"));
+            throw DataSourceError(QStringLiteral("Книга не открыта: запрос выполнить нельзя"));
         if (m_statement.trimmed().isEmpty())
-            throw DataSourceError(QStringLiteral("The query has no statement to run"));
+            throw DataSourceError(QStringLiteral("У запроса нет текста для выполнения"));
         SqliteQueryResult result = m_connection.run(m_statement);
-        std::vector<std::size_t> visible = visibleRows(result, m_filtered);
+        std::vector<std::size_t> visible;
+        try {
+            visible = visibleRows(result, m_filtered);
+        } catch (const std::bad_alloc &) {
+            throw m_connection.outOfMemory(m_connection.workbook());
+        }
         m_result = std::move(result);
         m_visible = std::move(visible);
         m_current = 0;
@@ -380,7 +606,7 @@ public:
     {
         const SqlValue *field = current(columnIndex(column));
         if (!field || field->isNull())
-            return {};
+            return FieldValue::null(m_connection.workbook(), column);
         return FieldValue(field->toText());
     }
 
@@ -388,7 +614,7 @@ public:
     {
         requireActive();
         if (index < 0 || index >= m_result.columns.size())
-            throw DataSourceError(QStringLiteral("The result has no field %1").arg(index));
+            throw DataSourceError(QStringLiteral("В результате запроса нет поля %1").arg(index));
         const SqlValue *field = current(index);
         return field ? field->toText() : QString();
     }
@@ -418,6 +644,11 @@ public:
         m_filtered = on;
     }
     bool Filtered() const override { return m_filtered; }
+    void forgetFilter()
+    {
+        m_filtered = false;
+        m_filterText.clear();
+    }
 
     void next() override
     {
@@ -432,7 +663,7 @@ private:
     void requireActive() const
     {
         if (!m_active)
-            throw DataSourceError(QStringLiteral("The query is not open"));
+            throw DataSourceError(QStringLiteral("Запрос не открыт"));
     }
 
     int columnIndex(const QString &column) const
@@ -442,7 +673,7 @@ private:
             if (m_result.columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
                 return i;
         }
-        throw DataSourceError(QStringLiteral("The result has no field \"%1\"").arg(column));
+        throw DataSourceError(QStringLiteral("В результате запроса нет поля \"%1\"").arg(column));
     }
 
     // The current row's field; nothing past the last row.
@@ -494,11 +725,13 @@ SqliteWorkbookSource::SqliteWorkbookSource(WorkbookOpener opener)
     , m_query(std::make_unique<SqliteQuery>(*m_connection))
 {
     m_connection->onClose = [query = m_query.get()] { query->close(); };
+    m_connection->onOpen = [query = m_query.get()] { query->forgetFilter(); };
 }
 
 SqliteWorkbookSource::~SqliteWorkbookSource()
 {
     m_connection->onClose = nullptr;
+    m_connection->onOpen = nullptr;
 }
 
 Connection &SqliteWorkbookSource::FormConnection()

@@ -2,6 +2,7 @@
 
 #include "WorkbookSource.h"
 #include "xls/Table.h"
+#include "xls/Workbook.h"
 
 #include <QString>
 
@@ -21,6 +22,9 @@ public:
     // not a table or whose cells are damaged. The name is UTF-8 and compared without regard
     // to case.
     virtual std::optional<xls::Table> table(std::string_view name) = 0;
+    // False only when the workbook surely has no such name, told without reading a table; a
+    // provider that cannot tell so cheaply keeps this default, and table() answers instead.
+    virtual bool defines(std::string_view) { return true; }
 };
 
 // Opens the workbook at a path; throws DataSourceError with a message for the user.
@@ -28,11 +32,16 @@ using WorkbookOpener = std::function<std::unique_ptr<TableProvider>(const QStrin
 
 // Reads workbooks from files with the workbook reader.
 WorkbookOpener workbookFileOpener();
+// The tables of a workbook already opened by the reader; `path` names it in messages.
+std::unique_ptr<TableProvider> workbookTables(xls::Workbook workbook, const QString &path);
 
-// The data source over SQLite: each open connection is one in-memory database whose tables are
-// the workbook's defined names, created when a statement first names them, with the columns
-// of the area's header row. Statements are translated from the spreadsheet driver's dialect;
-// a query's result is read whole when it opens, and filtering works on those rows.
+// The data source over SQLite: statements read the open workbook's defined names as tables,
+// each declared from that workbook's own header row when a statement first names it, so that
+// nothing of one workbook changes what a statement sees in another. Statements are translated
+// from the spreadsheet driver's dialect; a query's result is read whole when it opens (a text
+// that many rows carry is held once), and filtering works on those rows. Opening a workbook
+// switches filtering off. Every error is a DataSourceError with a Russian message naming the
+// workbook; running out of memory is one too.
 class SqliteWorkbookSource : public WorkbookSource
 {
 public:

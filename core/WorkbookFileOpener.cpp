@@ -16,7 +16,13 @@ DataSourceError fromFormatError(const xls::FormatError &error, const QString &pa
     if (message.contains(path))
         return DataSourceError(message);
     return DataSourceError(
-            QStringLiteral("The workbook \"%1\" cannot be read. %2").arg(path, message));
+            QStringLiteral("Книгу \"%1\" не удалось прочитать. %2").arg(path, message));
+}
+
+DataSourceError outOfMemory(const QString &path)
+{
+    return DataSourceError(
+            QStringLiteral("Не хватило памяти, чтобы прочитать книгу \"%1\"").arg(path));
 }
 
 class WorkbookFileTables : public TableProvider
@@ -38,8 +44,12 @@ public:
             return m_workbook.readTable(*defined, xls::TextReading::OnDemand);
         } catch (const xls::FormatError &error) {
             throw fromFormatError(error, m_path);
+        } catch (const std::bad_alloc &) {
+            throw outOfMemory(m_path);
         }
     }
+
+    bool defines(std::string_view name) override { return m_workbook.findName(name) != nullptr; }
 
 private:
     xls::Workbook m_workbook;
@@ -47,6 +57,11 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<TableProvider> workbookTables(xls::Workbook workbook, const QString &path)
+{
+    return std::make_unique<WorkbookFileTables>(std::move(workbook), path);
+}
 
 WorkbookOpener workbookFileOpener()
 {
@@ -56,6 +71,8 @@ WorkbookOpener workbookFileOpener()
                     xls::Workbook::open(platform::nativePath(path)), path);
         } catch (const xls::FormatError &error) {
             throw fromFormatError(error, path);
+        } catch (const std::bad_alloc &) {
+            throw outOfMemory(path);
         }
     };
 }

@@ -4,9 +4,13 @@ namespace zort {
 
 QString FieldValue::toText() const
 {
-    if (m_null)
-        throw DataSourceError(QStringLiteral("Could not convert variant of type (Null) into type (String)"));
-    return m_text;
+    if (!m_null)
+        return m_text;
+    if (m_workbook.isEmpty())
+        throw DataSourceError(QStringLiteral("Пустое значение нельзя преобразовать в текст"));
+    throw DataSourceError(QStringLiteral("В книге \"%1\" у поля \"%2\" нет значения: пустое "
+                                         "значение нельзя преобразовать в текст")
+                                  .arg(m_workbook, m_column));
 }
 
 } // namespace zort

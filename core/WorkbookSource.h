@@ -14,9 +14,9 @@ class DataSourceError : public std::runtime_error
 {
 public:
     explicit DataSourceError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    { }
     QString message() const { return m_message; }
 
 private:
@@ -28,7 +28,18 @@ class FieldValue
 {
 public:
     FieldValue() = default;
-    explicit FieldValue(QString text) : m_null(false), m_text(std::move(text)) { }
+    explicit FieldValue(QString text)
+        : m_null(false)
+        , m_text(std::move(text))
+    { }
+    // A null that knows where it was read, for the message of toText().
+    static FieldValue null(QString workbook, QString column)
+    {
+        FieldValue value;
+        value.m_workbook = std::move(workbook);
+        value.m_column = std::move(column);
+        return value;
+    }
 
     bool isNull() const { return m_null; }
     // Throws DataSourceError for a null value: a null has no text.
@@ -37,6 +48,8 @@ public:
 private:
     bool m_null = true;
     QString m_text;
+    QString m_workbook; // of a null: where it was read, when known
+    QString m_column;
 };
 
 // The connection to one workbook, named by an ODBC-style connection string

@@ -2,6 +2,7 @@
 // test-side writer, valid ones and one of each fault, so that the fuzzers start from every
 // container shape. Run after changing the writer: make_fuzz_seeds fuzz/seeds
 #include "CompoundFileWriter.h"
+#include "OddForms.h"
 
 #include <filesystem>
 #include <fstream>
@@ -79,5 +80,20 @@ int main(int argc, char **argv)
     write(folder, "cfb-fat-cycle.xls", withFault(CompoundFault::FatCycle));
     write(folder, "cfb-directory-cycle.xls", withFault(CompoundFault::DirectoryCycle));
     write(folder, "cfb-minifat-cycle.xls", withFault(CompoundFault::MiniFatCycle));
+
+    // For fuzz_source: an odd form, then a good one, joined as that fuzzer splits its input.
+    const std::string separator = "\n--zort-next-workbook--\n";
+    const auto pair = [&separator](const std::vector<std::byte> &first,
+                                   const std::vector<std::byte> &second) {
+        std::vector<std::byte> out = first;
+        for (const char c : separator)
+            out.push_back(std::byte(static_cast<unsigned char>(c)));
+        out.insert(out.end(), second.begin(), second.end());
+        return out;
+    };
+    const auto good = buildForm(goodFormWithErrors());
+    write(folder, "source-good-then-clean.xls", pair(good, buildForm(goodCleanForm())));
+    for (const OddForm &odd : oddForms())
+        write(folder, "source-" + odd.name + "-then-good.xls", pair(buildForm(odd.layout), good));
     return 0;
 }

@@ -9,7 +9,7 @@ build=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-targets=(fuzz_compound_file fuzz_workbook)
+targets=(fuzz_compound_file fuzz_workbook fuzz_source)
 slow_ms=100
 max_len=4194304
 
@@ -65,6 +65,11 @@ replay() {
     done <"$slowList"
 }
 
+# The data source's target opens three SQLite databases and Qt texts per input: over a run,
+# ASan's quarantine and the allocator's free lists keep far more resident than any one input
+# needs (a single input peaks near 50 MB), so it gets a higher bound on the process's RSS.
+rss_limit() { [ "$1" = fuzz_source ] && echo 1536 || echo 512; }
+
 share=$((seconds / ${#targets[@]}))
 ((share >= 1)) || share=1
 for t in "${targets[@]}"; do
@@ -75,7 +80,8 @@ for t in "${targets[@]}"; do
     echo "== $t: fuzzing for $share s"
     mkdir -p "$work/$t"
     "$bin" "$work/$t" "${inputs[@]}" -dict="$here/xls.dict" -max_total_time="$share" \
-        -timeout=1 -report_slow_units=1 -rss_limit_mb=512 -max_len=131072 \
+        -timeout=1 -report_slow_units=1 -rss_limit_mb="$(rss_limit "$t")" -malloc_limit_mb=512 \
+        -max_len=131072 \
         -artifact_prefix="$work/" -print_final_stats=1 >"$work/$t.log" 2>&1 || {
         tail -60 "$work/$t.log"
         for a in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* "$work"/slow-unit-*; do

@@ -299,8 +299,7 @@ TEST(ZortCheck, RunEndedByAnErrorKeepsTheBlocksBeforeIt)
     const QString noChecks = fixtures + "lo-no-checks.xls";
     const Outcome run = zortCheck({clean, noChecks, errors});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err,
-              "The workbook \"" + noChecks.toStdString() + "\" has no table \"T_Check\"\n");
+    EXPECT_EQ(run.err, "В книге \"" + noChecks.toStdString() + "\" нет таблицы \"T_Check\"\n");
     const std::vector<std::string> partial {"Файл: " + noChecks.toStdString(), dateLine,
                                             "Форма № 20-РС",
                                             "Наименование организации: ООО «Ромашка»"};

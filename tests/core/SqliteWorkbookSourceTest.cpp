@@ -1,5 +1,6 @@
 #include "SqliteWorkbookSource.h"
 
+#include "SheetTables.h"
 #include "TableRows.h"
 
 #include <QDir>
@@ -68,6 +69,16 @@ public:
             return value;
         }
         return std::nullopt;
+    }
+    // Asking whether a name exists reads nothing, as with the workbook reader.
+    bool defines(std::string_view name) override
+    {
+        const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        for (const auto &entry : m_tables) {
+            if (QString::fromStdString(entry.first).compare(wanted, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
     }
 
 private:
@@ -177,7 +188,9 @@ TEST_F(SqliteSource, IdentificationWithoutTheCodeRowGivesNull)
     Query &q = run(kIdentification);
     EXPECT_TRUE(q.isEmpty());
     EXPECT_TRUE(q.value(QStringLiteral("Val")).isNull());
-    EXPECT_THROW(q.value(QStringLiteral("Val")).toText(), DataSourceError);
+    EXPECT_EQ(errorOf([&q] { q.value(QStringLiteral("Val")).toText(); }),
+              QStringLiteral("В книге \"/forms/f1.xls\" у поля \"Val\" нет значения: пустое "
+                             "значение нельзя преобразовать в текст"));
     EXPECT_EQ(q.fieldText(0), QString());
 }
 
@@ -391,9 +404,11 @@ TEST_F(SqliteSource, EachWorkbookIsReadWithItsOwnTables)
     Query &q = source.qwData();
     q.replaceStatement(kFailedChecks);
     EXPECT_EQ(errorOf([&q] { q.open(); }),
-              QStringLiteral("The workbook \"/forms/f2.xls\" has no table \"T_Check\""));
+              QStringLiteral("В книге \"/forms/f2.xls\" нет таблицы \"T_Check\""));
     q.replaceStatement(kCaptions);
-    EXPECT_TRUE(errorOf([&q] { q.open(); }).contains(QStringLiteral("no column \"Name\"")));
+    EXPECT_EQ(errorOf([&q] { q.open(); }),
+              QStringLiteral("В книге \"/forms/f2.xls\" у таблицы \"Data_Adr\" нет столбца "
+                             "\"Name\""));
 
     // A third workbook like the first: its own rows, not those of either before it.
     tables = {{"Data_Adr", formDataAdr()}, {"T_Check", formChecks()}};
@@ -416,7 +431,7 @@ TEST_F(SqliteSource, ClosingTheConnectionClosesTheQuery)
     EXPECT_FALSE(source.FormConnection().Connected());
     EXPECT_FALSE(q.Active());
     const QString message = errorOf([&q] { q.open(); });
-    EXPECT_TRUE(message.contains(QStringLiteral("not open"))) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Книга не открыта: запрос выполнить нельзя"));
 }
 
 TEST_F(SqliteSource, ConnectionsNeedTheDataSourceAndAWorkbook)
@@ -427,11 +442,11 @@ TEST_F(SqliteSource, ConnectionsNeedTheDataSourceAndAWorkbook)
         const char *expected; // part of the message
     };
     const Case cases[] = {
-            {"DSN=Other;DBQ=/forms/f1.xls;", "\"Other\" not found"},
-            {"DBQ=/forms/f1.xls;", "Data source name not found"},
-            {"", "Data source name not found"},
-            {"DSN=DataVELT;DefaultDir=/forms;", "names no workbook"},
-            {"DSN=DataVELT;DBQ={/forms", "no closing"},
+            {"DSN=Other;DBQ=/forms/f1.xls;", "Источник данных \"Other\" не найден"},
+            {"DBQ=/forms/f1.xls;", "В строке подключения не указан источник данных"},
+            {"", "В строке подключения не указан источник данных"},
+            {"DSN=DataVELT;DefaultDir=/forms;", "В строке подключения не указана книга (DBQ)"},
+            {"DSN=DataVELT;DBQ={/forms", "нет закрывающей \"}\""},
     };
     for (const Case &c : cases) {
         const QString message = errorOf([&] { connect(QString::fromUtf8(c.connection)); });
@@ -469,18 +484,29 @@ TEST_F(SqliteSource, ErrorsNameWhatIsMissing)
     };
     const Case cases[] = {
             {QStringLiteral("Select Val from Missing"),
-             QStringLiteral("The workbook \"/forms/f1.xls\" has no table \"Missing\"")},
-            {QStringLiteral("Select Valx from Data_Adr"), QStringLiteral("no column \"Valx\"")},
+             QStringLiteral("В книге \"/forms/f1.xls\" нет таблицы \"Missing\"")},
+            {QStringLiteral("Select Val from Data_Adr, [Missing 2]"),
+             QStringLiteral("В книге \"/forms/f1.xls\" нет таблицы \"Missing 2\"")},
+            {QStringLiteral("Select Valx from Data_Adr"),
+             QStringLiteral("В книге \"/forms/f1.xls\" у таблицы \"Data_Adr\" нет столбца "
+                            "\"Valx\"")},
+            {QStringLiteral("Select Data_Adr.Val, Valx from Data_Adr, T_Check"),
+             QStringLiteral("В книге \"/forms/f1.xls\" нет столбца \"Valx\" ни в одной из "
+                            "таблиц запроса")},
             {QStringLiteral("Select Val from Broken"),
              QStringLiteral("The name \"Broken\" is not a table")},
             {QStringLiteral("Select Val from Data_Adr where"),
-             QStringLiteral("Could not run the statement")},
-            {QStringLiteral("Delete from Data_Adr"), QStringLiteral("may not be modified")},
-            {QStringLiteral("Create table Extra(a)"), QStringLiteral("Only Select statements")},
-            {QStringLiteral("Attach 'other.db' as other"), QStringLiteral("not authorized")},
-            {QStringLiteral("Pragma table_info(Data_Adr)"), QStringLiteral("not authorized")},
-            {QStringLiteral("Select 1; Select 2"), QStringLiteral("Only one statement")},
-            {QStringLiteral("   "), QStringLiteral("no statement")},
+             QStringLiteral("В книге \"/forms/f1.xls\" не выполняется запрос \"Select Val "
+                            "from Data_Adr where\"")},
+            {QStringLiteral("Delete from Data_Adr"), QStringLiteral("только запросы Select")},
+            {QStringLiteral("Create table Extra(a)"), QStringLiteral("только запросы Select")},
+            {QStringLiteral("Attach 'other.db' as other"), QStringLiteral("только запросы Select")},
+            {QStringLiteral("Pragma table_info(Data_Adr)"),
+             QStringLiteral("только запросы Select")},
+            {QStringLiteral("Select * from pragma_table_info('Data_Adr')"),
+             QStringLiteral("такие запросы не разрешены")},
+            {QStringLiteral("Select 1; Select 2"), QStringLiteral("только один запрос за раз")},
+            {QStringLiteral("   "), QStringLiteral("У запроса нет текста для выполнения")},
     };
     Query &q = source.qwData();
     for (const Case &c : cases) {
@@ -512,6 +538,39 @@ TEST_F(SqliteSource, HeadersThatDoNotNameAColumnUniquely)
     Query &q = run(QStringLiteral("Select Name, F2, F3, Val from Odd"));
     EXPECT_EQ(q.fieldText(0) + q.fieldText(1) + q.fieldText(2) + q.fieldText(3),
               QStringLiteral("abcd"));
+}
+
+// The one rule for headers that do not name their column uniquely: a blank or repeated header
+// (without regard to case) gives way to "F<n>", and when that is taken too, to "F<n>_2",
+// "F<n>_3"...; earlier columns keep their names first.
+TEST(SheetTableColumns, DuplicateHeadersGetDistinctNamesByOneRule)
+{
+    struct Case
+    {
+        std::vector<std::string> header;
+        QStringList columns;
+    };
+    const Case cases[] = {
+            {{"Name", "", "name", "Val"}, {"Name", "F2", "F3", "Val"}},
+            {{"ID", "F5", "x", "y", "F5"}, {"ID", "F5", "x", "y", "F5_2"}},
+            {{"F2", "", "F2_2", ""}, {"F2", "F2_2", "F3", "F4"}},
+            {{"A", "a", "F2"}, {"A", "F2", "F3"}},
+            {{"Val", "VAL", "val", "F2", "F3"}, {"Val", "F2", "F3", "F4", "F5"}},
+            {{"Ж", "ж", std::string("a\0b", 3)}, {"Ж", "F2", "F3"}},
+    };
+    for (const Case &c : cases) {
+        const QStringList columns = SheetTables::columnNames(c.header);
+        EXPECT_EQ(columns, c.columns) << columns.join(u',').toStdString();
+    }
+}
+
+TEST_F(SqliteSource, DoubledHeadersAreReadByTheirNames)
+{
+    tables["Odd"] = xls::Table {{"F5", "b", "c", "d", "F5"},
+                                {{text("1"), text("2"), text("3"), text("4"), text("5")}}};
+    connect();
+    Query &q = run(QStringLiteral("Select F5, F5_2 from Odd"));
+    EXPECT_EQ(q.fieldText(0) + q.fieldText(1), QStringLiteral("15"));
 }
 
 TEST_F(SqliteSource, HeadersWithQuotesAndBracketsAreNamesLikeAnyOther)
@@ -546,6 +605,49 @@ TEST_F(SqliteSource, DamagedStatementsRunOrRaise)
     }
     EXPECT_GT(ran, 0);
     EXPECT_GT(raised, 0);
+}
+
+// The table hands SQLite its rows in the order an ORDER BY asks for, and passes over rows that
+// cannot meet a comparison with a number; "+A" is an expression SQLite sorts and compares itself
+// (with the column's collation). Both agree for every mix of nulls, numbers, booleans, dates and
+// texts differing in case.
+TEST_F(SqliteSource, OrderDeliveredByTheTableIsSqlitesOwn)
+{
+    const xls::Cell values[] = {none(),      num(2),      num(-1.5),  num(10),       text("b"),
+                                text("B"),   text("а"),   text("А"),  text("ё"),     text("Ё"),
+                                text("10"),  text("9"),   text(""),   boolean(true), boolean(false),
+                                error(0x07), date(45000), text("Zz"), text("zZ"),    num(0)};
+    const std::size_t n = std::size(values);
+    std::vector<std::vector<xls::Cell>> mixedRows;
+    for (std::size_t i = 0; i < 3 * n; ++i)
+        mixedRows.push_back({values[i % n], values[(i * 7 + 3) % n], values[(i * 11 + 5) % n]});
+    tables["Mixed"] = xls::Table({"A", "B", "C"}, mixedRows);
+    connect();
+    const auto rows = [this](const QString &statement) {
+        QStringList out;
+        for (Query &q = run(statement); !q.eof(); q.next())
+            out << q.fieldText(0) + u'|' + q.fieldText(1) + u'|' + q.fieldText(2);
+        return out;
+    };
+    const auto spelled = [](const char *pattern, const QString &prefix) {
+        return QString::fromUtf8(pattern).replace(QStringLiteral("%1"), prefix);
+    };
+    for (const char *where :
+         {"", "where %1A > 0", "where %1B <= 2", "where %1A = 10", "where %1C >= -1.5 and %1A < 10",
+          "where %1B > 1 and %1B < 100", "where %1A > 'a'", "where %1C = 1"}) {
+        for (const char *order : {"", "Order by %1A, %1B, %1C", "Order by %1A desc, %1B, %1C desc",
+                                  "Order by %1C, %1A desc, %1B", "Order by %1B desc, %1rowid"}) {
+            const auto statement = [&](const QString &prefix) {
+                return QStringLiteral("Select A, B, C from Mixed ") + spelled(where, prefix) + u' '
+                       + spelled(order, prefix);
+            };
+            const QStringList expected = rows(statement(QStringLiteral("+")));
+            if (*where == '\0') {
+                ASSERT_EQ(expected.size(), qsizetype(3 * n));
+            }
+            EXPECT_EQ(rows(statement(QString())), expected) << where << ' ' << order;
+        }
+    }
 }
 
 // The large form: 60,000 checks, every hundredth failed.
@@ -616,6 +718,36 @@ TEST(SqliteWorkbookSourceOnFile, ReadsAnExampleForm)
                 QLatin1Char('.'));
     }
     EXPECT_EQ(failed, (QStringList {"1.1.1.2", "1.1.2.1", "1.1.10.1", "1.2.1.1"}));
+}
+
+// Running out of memory while a workbook is read ends in the data source's own error naming
+// the workbook, whether it happens on opening or on reading a table.
+TEST(SqliteWorkbookSourceOutOfMemory, IsADataSourceErrorNamingTheWorkbook)
+{
+    class Exhausted : public TableProvider
+    {
+    public:
+        std::optional<xls::Table> table(std::string_view) override { throw std::bad_alloc(); }
+    };
+    for (const bool onOpen : {true, false}) {
+        SqliteWorkbookSource source([onOpen](const QString &) -> std::unique_ptr<TableProvider> {
+            if (onOpen)
+                throw std::bad_alloc();
+            return std::make_unique<Exhausted>();
+        });
+        source.FormConnection().setConnectionString(kConnection);
+        QString message;
+        try {
+            source.FormConnection().open();
+            source.qwData().replaceStatement(kIdentification);
+            source.qwData().open();
+        } catch (const DataSourceError &e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message,
+                  QStringLiteral("Не хватило памяти, чтобы прочитать книгу \"/forms/f1.xls\""))
+                << onOpen;
+    }
 }
 
 TEST(SqliteWorkbookSourceOnFile, AFileThatCannotBeReadIsReportedByName)

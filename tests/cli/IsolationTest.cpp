@@ -1,0 +1,110 @@
+// zort-check over odd workbooks placed before, between and after good forms: each is reported
+// as itself, and the good forms get the verdict they get when checked alone.
+#include "OddForms.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace zort::test;
+
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome zortCheck(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(ZORT_CHECK_EXE), arguments);
+    Outcome run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "zort-check did not finish normally";
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+// The entries of a --json run.
+nlohmann::json entries(const QStringList &paths)
+{
+    const Outcome run = zortCheck(QStringList {"--json"} + paths);
+    EXPECT_TRUE(run.status == 0 || run.status == 1) << run.err;
+    try {
+        return nlohmann::json::parse(run.out).at("entries");
+    } catch (const std::exception &) {
+        ADD_FAILURE() << run.out;
+        return nlohmann::json::array();
+    }
+}
+
+class ZortCheckIsolation : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString write(const std::string &name, const FormLayout &layout)
+    {
+        const QString path = m_dir.filePath(QString::fromStdString(name) + ".xls");
+        const std::vector<std::byte> bytes = buildForm(layout);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ZortCheckIsolation, OddWorkbooksGetTheirOwnVerdictsAndLeaveTheGoodOnesAlone)
+{
+    const QString good = write("good-errors", goodFormWithErrors());
+    const QString clean = write("good-clean", goodCleanForm());
+    const nlohmann::json goodAlone = entries({good}).at(0);
+    const nlohmann::json cleanAlone = entries({clean}).at(0);
+    ASSERT_EQ(goodAlone.at("failedChecks").size(), 2u) << goodAlone.dump();
+    ASSERT_TRUE(cleanAlone.at("recognised").get<bool>()) << cleanAlone.dump();
+
+    for (const OddForm &odd : oddForms()) {
+        SCOPED_TRACE(odd.name);
+        const QString path = write(odd.name, odd.layout);
+        if (odd.verdict == OddVerdict::RunEnds) {
+            const Outcome run = zortCheck({good, path, clean});
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.err, "В книге \"" + path.toStdString() + "\" у таблицы \"" + odd.table
+                                       + "\" нет столбца \"" + odd.column + "\"\n");
+            // Checked after it, in a run of their own, the good forms are as before.
+            EXPECT_EQ(entries({clean, good}), nlohmann::json::array({cleanAlone, goodAlone}));
+            continue;
+        }
+        const nlohmann::json all = entries({good, path, clean, path, good});
+        ASSERT_EQ(all.size(), 5u);
+        EXPECT_EQ(all[0], goodAlone);
+        EXPECT_EQ(all[2], cleanAlone);
+        EXPECT_EQ(all[4], goodAlone);
+        EXPECT_EQ(all[1], all[3]);
+        EXPECT_EQ(all[1].at("path"), path.toStdString());
+        if (odd.verdict == OddVerdict::NotRecognised) {
+            EXPECT_EQ(all[1].at("code"), "0");
+            EXPECT_FALSE(all[1].at("recognised").get<bool>());
+        } else {
+            nlohmann::json expected = goodAlone;
+            expected["path"] = path.toStdString();
+            EXPECT_EQ(all[1], expected);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// zort-check's peak memory on a form whose 65,535 failed checks all carry one shared string of
+// 32,767 characters: every result row once held its own copy of it (4 GB). The check must stay
+// below 64 MiB plus four times the file's size, and its report must hold every check.
+#include "WorkbookBuilder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+
+using namespace zort;
+using namespace zort::test;
+
+namespace {
+
+constexpr int kChecks = 65535;
+constexpr int kTextLength = 32767;
+
+std::vector<std::byte> sharedStringBomb()
+{
+    WorkbookBuilder book;
+    SheetBuilder &title = book.addSheet("Титульный");
+    const char *rows[][3] = {{"ID_Element", "Name", "Val"},
+                             {"P_OKUD", "Код: ", "0606024"},
+                             {"P_FormName", "", "Форма"},
+                             {"P_Name", "", "Организация"}};
+    for (std::uint16_t r = 0; r < 4; ++r) {
+        for (std::uint16_t c = 0; c < 3; ++c)
+            title.setText(r, c, rows[r][c]);
+    }
+    book.addName("Data_Adr", 0, {.firstRow = 0, .lastRow = 3, .lastColumn = 2});
+
+    SheetBuilder &checks = book.addSheet("Контроль");
+    const char *header[] = {"ID_Form", "ID_Section", "ID_Rule", "ID_Check", "Name", "Result"};
+    for (std::uint16_t c = 0; c < 6; ++c)
+        checks.setText(0, c, header[c]);
+    std::string text;
+    for (int i = 0; i < kTextLength; ++i)
+        text += "Ж";
+    const auto rk = [](int value) { return static_cast<std::uint32_t>(value) << 2 | 2; };
+    for (int i = 1; i <= kChecks; ++i) {
+        const auto row = static_cast<std::uint16_t>(i);
+        checks.setMulRk(row, 0, {rk(1), rk(kChecks - i), rk(1), rk(i % 7)});
+        checks.setText(row, 4, text);
+        checks.setRk(row, 5, rk(1));
+    }
+    book.addName("T_Check", 1, {.firstRow = 0, .lastRow = kChecks, .lastColumn = 5});
+    return book.build();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true; // shadow memory and quarantine make the peak meaningless
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(MemoryBomb, OneLongSharedStringInEveryFailedCheckCostsItsSizeOnce)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "peak memory is not measured under the sanitizers";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString form = dir.filePath(QStringLiteral("bomb.xls"));
+    const std::vector<std::byte> bytes = sharedStringBomb();
+    {
+        QFile file(form);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+    }
+    // The report itself is large (4 GB of text): it goes to the temporary folder.
+    const QString report = dir.filePath(QStringLiteral("Errors.txt"));
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(ZORT_CHECK_EXE), {QStringLiteral("--report"), report, form});
+    ASSERT_TRUE(process.waitForFinished(600000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
+
+    rusage usage {};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    const double peakMiB = double(usage.ru_maxrss) / 1024; // kilobytes on Linux
+    const double boundMiB = 64 + 4 * double(bytes.size()) / (1024 * 1024);
+    std::cout << "file " << bytes.size() / 1024 << " KiB, peak " << peakMiB << " MiB, bound "
+              << boundMiB << " MiB\n";
+    RecordProperty("peak_mib", std::to_string(peakMiB));
+    EXPECT_LT(peakMiB, boundMiB);
+
+    // Every failed check is in the report: its name in Windows-1251, one byte a character,
+    // and a line end.
+    const qint64 expectedAtLeast = qint64(kChecks) * (kTextLength + 2);
+    EXPECT_GT(QFileInfo(report).size(), expectedAtLeast);
+}
+
+} // namespace
