@@ -94,6 +94,8 @@ private:
     // The workbook stream is storage[offset, offset + size); `path` names it in messages.
     static Workbook fromStorage(Storage storage, std::size_t offset, std::size_t size,
                                 std::string path);
+    // A whole file's bytes: the container's workbook stream, or bare BIFF records.
+    static Workbook fromWholeFile(Storage file, std::string path);
     Table readTableUnguarded(const DefinedName &name, TextReading reading) const;
     std::shared_ptr<Impl> m_impl; // shared with the tables read on demand
 };

@@ -28,6 +28,11 @@ bool startsWithBof(std::span<const std::byte> bytes)
 // Workbooks larger than this are refused: no real form comes near.
 constexpr std::uintmax_t maxWorkbookSize = std::uintmax_t(1) << 30;
 
+// A file up to this size is read whole in one go: finding its parts first costs more system
+// calls than the bytes it saves. Larger files are read where their parts are, so that a sparse
+// or padded file costs what its used parts cost.
+constexpr std::uint64_t readWholeUpTo = std::uint64_t(8) << 20;
+
 std::string quoted(const std::string &path)
 {
     return "\"" + path + "\"";
@@ -90,44 +95,54 @@ private:
 
 } // namespace
 
+Workbook Workbook::fromWholeFile(Storage file, std::string path)
+{
+    const std::span<const std::byte> bytes =
+            file.bytes.empty() ? file.buffer.view() : std::span<const std::byte>(file.bytes);
+    std::optional<std::span<const std::byte>> inPlace;
+    std::optional<ByteBuffer> stream;
+    try {
+        const CompoundFile container = CompoundFile::parse(bytes);
+        // The version comes from the BOF record, not from the stream's name.
+        for (const char *name : {"Workbook", "Book"}) {
+            inPlace = container.streamInPlace(name);
+            if (!inPlace)
+                stream = container.readStreamBuffer(name);
+            if (inPlace || stream)
+                break;
+        }
+    } catch (const FormatError &e) {
+        if (e.kind() != ErrorKind::NotAWorkbook || !startsWithBof(bytes))
+            throw;
+        const std::size_t size = bytes.size();
+        return fromStorage(std::move(file), 0, size, std::move(path));
+    }
+    if (inPlace) {
+        // Most files keep the stream in one run of sectors: it is read where it lies.
+        const auto offset = static_cast<std::size_t>(inPlace->data() - bytes.data());
+        return fromStorage(std::move(file), offset, inPlace->size(), std::move(path));
+    }
+    if (!stream)
+        throw FormatError(ErrorKind::NotAWorkbook, "в файле нет потока книги");
+    file = {}; // only the stream is needed from here on
+    const std::size_t size = stream->size();
+    return fromStorage(Storage {{}, std::move(*stream)}, 0, size, std::move(path));
+}
+
 Workbook Workbook::fromBytes(std::vector<std::byte> fileBytes)
 {
-    return guarded({}, [&] {
-        std::optional<std::span<const std::byte>> inPlace;
-        std::optional<ByteBuffer> stream;
-        try {
-            const CompoundFile file = CompoundFile::parse(fileBytes);
-            // The version comes from the BOF record, not from the stream's name.
-            for (const char *name : {"Workbook", "Book"}) {
-                inPlace = file.streamInPlace(name);
-                if (!inPlace)
-                    stream = file.readStreamBuffer(name);
-                if (inPlace || stream)
-                    break;
-            }
-        } catch (const FormatError &e) {
-            if (e.kind() != ErrorKind::NotAWorkbook || !startsWithBof(fileBytes))
-                throw;
-            const std::size_t size = fileBytes.size();
-            return fromStorage(Storage {std::move(fileBytes), {}}, 0, size, {});
-        }
-        if (inPlace) {
-            // Most files keep the stream in one run of sectors: it is read where it lies.
-            const auto offset = static_cast<std::size_t>(inPlace->data() - fileBytes.data());
-            return fromStorage(Storage {std::move(fileBytes), {}}, offset, inPlace->size(), {});
-        }
-        if (!stream)
-            throw FormatError(ErrorKind::NotAWorkbook, "в файле нет потока книги");
-        fileBytes = {}; // only the stream is needed from here on
-        const std::size_t size = stream->size();
-        return fromStorage(Storage {{}, std::move(*stream)}, 0, size, {});
-    });
+    return guarded({}, [&] { return fromWholeFile(Storage {std::move(fileBytes), {}}, {}); });
 }
 
 Workbook Workbook::open(const std::string &path)
 {
     return guarded(path, [&] {
         const WorkbookFileSource file(path);
+        if (file.size() <= readWholeUpTo) {
+            ByteBuffer whole(static_cast<std::size_t>(file.size()));
+            file.read(0, whole.span());
+            return fromWholeFile(Storage {{}, std::move(whole)}, path);
+        }
         std::optional<ByteBuffer> stream;
         try {
             const CompoundFile container = CompoundFile::parse(file);
