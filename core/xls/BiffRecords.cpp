@@ -9,7 +9,7 @@ namespace zort::xls {
 
 std::string recordPlace(std::uint16_t type, std::size_t offset)
 {
-    char text[48];
+    char text[96]; // the Cyrillic words take two bytes a letter
     std::snprintf(text, sizeof text, "запись 0x%04X по смещению %zu: ", unsigned {type}, offset);
     return text;
 }

@@ -69,7 +69,7 @@ private:
     std::uint32_t ownText(std::string text);
     std::uint32_t sharedText(std::uint32_t index, const Record &r);
     std::string labelText(const Record &r, RecordReader &reader, std::size_t skip);
-    void checkRows(std::size_t count) const;
+    void checkStored() const;
 
     std::span<const std::byte> m_stream;
     const WorkbookGlobals &m_globals;
@@ -123,13 +123,16 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
                                   + std::to_string(reader.position()) + " без записи EOF");
 }
 
-void AreaCollector::checkRows(std::size_t count) const
+// An area costs what its cells that hold something cost, however far it reaches: a name over
+// whole columns with one cell in a far corner is an ordinary, cheap table. Only a stream that
+// keeps more cells than its bytes could hold honestly (every cell record takes at least six
+// bytes) is damaged.
+void AreaCollector::checkStored() const
 {
-    if (count > m_limit / m_width)
+    if (m_cells.size() >= m_limit)
         throw FormatError(
                 ErrorKind::Corrupt,
-                "область " + areaToA1(m_area) + " заняла бы "
-                        + std::to_string(std::uint64_t {count} * m_width)
+                "в области " + areaToA1(m_area) + " больше " + std::to_string(m_limit)
                         + " ячеек, намного больше, чем может быть в книге такого размера");
 }
 
@@ -146,7 +149,6 @@ bool AreaCollector::use(std::uint32_t row, std::uint16_t column)
     if (row < m_area.firstRow || row > m_area.lastRow || column < m_area.firstColumn
         || column > m_area.lastColumn || column > kMaxColumn)
         return false;
-    checkRows(std::size_t {row - m_area.firstRow} + 1);
     return true;
 }
 
@@ -164,6 +166,7 @@ void AreaCollector::put(std::uint32_t row, std::uint16_t column, CellType type, 
         if (last.row > cell.row || (last.row == cell.row && last.column > cell.column))
             m_unordered = true;
     }
+    checkStored();
     m_cells.push_back(cell);
 }
 
@@ -374,7 +377,6 @@ AreaCells AreaCollector::finish()
             width = std::min<std::size_t>(
                     std::min(m_lastColumn, m_area.lastColumn) - m_area.firstColumn + 1, m_width);
     }
-    checkRows(rows);
     if (m_unordered) {
         // Records out of order: sort by place, the later of two records for one cell wins.
         std::stable_sort(m_cells.begin(), m_cells.end(),

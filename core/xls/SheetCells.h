@@ -24,7 +24,8 @@ struct AreaCells
 
 // Reads the sheet substream at globals.sheets[sheet] and keeps only the cells inside `area`,
 // while tracking the sheet's last used row and column. Throws Corrupt for damaged records, and
-// when the clipped area would hold more than `cellLimit` cells.
+// when the area would keep more than `cellLimit` cells that hold something (or mark
+// a cell emptied out of order).
 // With decodeSharedStrings, each shared string the area uses is decoded once into `texts`;
 // without, its cells refer to it in the shared strings.
 AreaCells readAreaCells(std::span<const std::byte> stream, const WorkbookGlobals &globals,

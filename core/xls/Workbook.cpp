@@ -177,7 +177,9 @@ Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading)
         throw FormatError(ErrorKind::NotATable,
                           name.error.empty() ? "Имя \"" + name.name + "\" не является таблицей"
                                              : name.error);
-    const std::size_t limit = std::max(kMinCellLimit, m_impl->stream.size());
+    // Every cell record takes at least six bytes of the stream, so an honest area keeps fewer
+    // cells than a quarter of its bytes; 16 bytes a cell then stay within four times the stream.
+    const std::size_t limit = std::max(kMinCellLimit, m_impl->stream.size() / 4);
     const bool decode = reading == TextReading::Decode;
     AreaCells cells = readAreaCells(m_impl->stream, globals, name.sheet, *name.area, limit, decode);
 

@@ -147,11 +147,45 @@ TEST(WorkbookTable, CellsInAnyOrderTheLaterRecordWinning)
     }
 }
 
-TEST(WorkbookTable, AHugeAreaFromATinyFileIsRefused)
+// A name over whole columns with one (even blank, formatted) cell in the far corner is an
+// ordinary table: what it keeps is its cells that hold something, however far it reaches.
+TEST(WorkbookTable, AHugeSparseAreaFromATinyFileIsReadCheaply)
 {
     WorkbookBuilder b;
     auto &s = b.addSheet("S");
-    s.setText(0, 0, "x").setBlank(65535, 255);
+    s.setText(0, 0, "x").setNumber(1, 0, 7).setBlank(65535, 255);
+    b.addName("All", 0, columns(0, 255));
+    const Workbook book = Workbook::fromBytes(b.build());
+    for (const TextReading reading : {TextReading::Decode, TextReading::OnDemand}) {
+        const Table t = book.readTable("All", reading);
+        EXPECT_EQ(t.columnCount(), 256u);
+        EXPECT_EQ(t.rowCount(), 65535u);
+        EXPECT_EQ(t.value(0, 0), number(7));
+        EXPECT_EQ(t.value(65534, 255), Cell {});
+        EXPECT_LT(t.storageBytes(), 1u << 20);
+    }
+}
+
+// Out of order, emptied cells are kept until the records are sorted; a stream that marks more
+// cells than its bytes could hold honestly is refused instead of filling memory.
+TEST(WorkbookTable, MoreCellsThanTheStreamCouldHoldAreRefused)
+{
+    WorkbookBuilder b;
+    auto &s = b.addSheet("S");
+    s.setText(0, 0, "x").setNumber(60000, 0, 1);
+    for (std::uint16_t row = 1; row <= 300; ++row) {
+        std::vector<std::byte> body;
+        const auto u16 = [&body](unsigned v) {
+            body.push_back(std::byte(v & 0xFF));
+            body.push_back(std::byte(v >> 8));
+        };
+        u16(row);
+        u16(0);
+        for (int c = 0; c < 256; ++c)
+            u16(15);
+        u16(255);
+        s.addRecord(0x00BE, body); // MULBLANK after a later row: out of order
+    }
     b.addName("All", 0, columns(0, 255));
     const Workbook book = Workbook::fromBytes(b.build());
     try {
@@ -159,8 +193,10 @@ TEST(WorkbookTable, AHugeAreaFromATinyFileIsRefused)
         FAIL() << "no error";
     } catch (const FormatError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
-        EXPECT_TRUE(std::string(e.what()).starts_with("Книга повреждена: область A:IV заняла бы "))
-                << e.what();
+        const std::string message = e.what();
+        EXPECT_TRUE(message.starts_with("Книга повреждена: запись 0x00BE по смещению ")) << message;
+        EXPECT_NE(message.find(": в области A:IV больше 65536 ячеек"), std::string::npos)
+                << message;
     }
 }
 
