@@ -30,6 +30,11 @@ std::string nativePath(const QString &path);
 // The byte a lone surrogate of pathFromNative stands for; nullopt for any other character.
 std::optional<unsigned char> escapedNameByte(char16_t unit);
 
+// A write past the process's file-size limit fails with EFBIG (27) instead of ending the process
+// by signal; a handler the program set for itself is left alone. Where no such signal exists, it
+// does nothing. Called by every report open, and by a program before it writes elsewhere.
+void failWritesPastFileSizeLimit();
+
 // The working folder, as pathFromNative reads it; empty when it cannot be told.
 QString currentFolder();
 // Whether path names a folder (following links).

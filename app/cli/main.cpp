@@ -1,5 +1,6 @@
 // zort-check: the command-line checker. Paths in, the report out, the verdict as exit status.
 #include "CheckCommand.h"
+#include "CheckedOutput.h"
 #include "CommandLine.h"
 #include "DumpCommand.h"
 #include "EntryList.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -47,11 +49,33 @@ bool reportIsAWorkbook(const QString &reportFile, const std::vector<zort::Docume
     return false;
 }
 
+// What was printed must have reached its destination: a full disk, a closed output or a
+// file-size limit on standard output is a failed run, not a success.
+int withOutputChecked(int status, zort::cli::CheckedOutput &output)
+{
+    std::cout.flush();
+    if (!output.failed())
+        return status;
+    std::cerr << "zort-check: вывод не записан полностью"
+              << (output.error() != 0 ? " (I/O error " + std::to_string(output.error()) + ")"
+                                      : std::string())
+              << ".\n";
+    return zort::cli::RunFailed;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     zort::cli::restartWithHugePages(argv);
+    zort::platform::failWritesPastFileSizeLimit();
+    zort::cli::CheckedOutput output(stdout);
+    // Every way out below gives standard output back before `output` goes.
+    struct RestoreOutput
+    {
+        std::streambuf *previous;
+        ~RestoreOutput() { std::cout.rdbuf(previous); }
+    } restore {std::cout.rdbuf(&output)};
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zort-check"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORT_VERSION));
@@ -60,15 +84,17 @@ int main(int argc, char *argv[])
     switch (commandLine.action) {
     case CommandLine::Action::Help:
         std::cout << commandLine.helpText.toStdString();
-        return zort::cli::AllPassed;
+        return withOutputChecked(zort::cli::AllPassed, output);
     case CommandLine::Action::Version:
         std::cout << "zort-check " << ZORT_VERSION << '\n';
-        return zort::cli::AllPassed;
+        return withOutputChecked(zort::cli::AllPassed, output);
     case CommandLine::Action::UsageError:
         return usageError(commandLine.error);
     case CommandLine::Action::Dump:
-        return zort::cli::runDump(zort::platform::nativePath(commandLine.dumpFile), std::cout,
-                                  std::cerr);
+        return withOutputChecked(
+                zort::cli::runDump(zort::platform::nativePath(commandLine.dumpFile), std::cout,
+                                   std::cerr),
+                output);
     case CommandLine::Action::Check:
         break;
     }
@@ -77,6 +103,8 @@ int main(int argc, char *argv[])
     if (!commandLine.reportFile.isEmpty() && reportIsAWorkbook(commandLine.reportFile, entries))
         return usageError(QStringLiteral("Файл отчёта «%1» — одна из проверяемых книг.")
                                   .arg(commandLine.reportFile));
-    return zort::cli::runCheckCommand(entries, {commandLine.reportFile, commandLine.json},
-                                      std::cout, std::cerr);
+    return withOutputChecked(zort::cli::runCheckCommand(entries,
+                                                        {commandLine.reportFile, commandLine.json},
+                                                        std::cout, std::cerr),
+                             output);
 }

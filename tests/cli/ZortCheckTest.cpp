@@ -700,3 +700,41 @@ TEST(ZortCheck, ALargeReportIsWrittenAndPrintedInBoundedMemory)
 }
 
 } // namespace
+
+// What zort-check prints must reach its destination: standard output on a full disk or past the
+// file-size limit is a failed run with a message, never a success or a death by signal.
+TEST(ZortCheck, OutputThatCannotBeWrittenFailsTheRun)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList arguments;
+        bool sizeLimit; // else a full disk
+        const char *error;
+    };
+    const Case cases[] = {
+            {"report on a full disk", {clean}, false, "I/O error 28"},
+            {"json on a full disk", {QStringLiteral("--json"), clean}, false, "I/O error 28"},
+            {"dump on a full disk", {QStringLiteral("--dump"), errors}, false, "I/O error 28"},
+            {"help on a full disk", {QStringLiteral("--help")}, false, "I/O error 28"},
+            {"dump past the size limit", {QStringLiteral("--dump"), errors}, true, "I/O error 27"},
+            {"json past the size limit", {QStringLiteral("--json"), clean}, true, "I/O error 27"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case &c : cases) {
+        // $0 names where the output goes; the size limit is set before zort-check starts.
+        const QString script = c.sizeLimit ? QStringLiteral("ulimit -f 0; exec \"$@\" > \"$0\"")
+                                           : QStringLiteral("exec \"$@\" > \"$0\"");
+        const QString output = c.sizeLimit ? dir.filePath("out") : QStringLiteral("/dev/full");
+        QProcess process;
+        process.start(QStringLiteral("/bin/sh"), QStringList {QStringLiteral("-c"), script, output,
+                                                              QStringLiteral(ZORT_CHECK_EXE)}
+                                                         + c.arguments);
+        ASSERT_TRUE(process.waitForFinished(60000)) << c.what;
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(process.exitCode(), 2) << c.what;
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(c.error), std::string::npos) << c.what << ": " << err;
+    }
+}

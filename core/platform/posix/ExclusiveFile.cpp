@@ -48,24 +48,6 @@ IoStatus fromErrno(int error, const QString &path)
     }
 }
 
-// A write past the process's file-size limit would end the process by SIGXFSZ, before the user
-// is told anything; ignored, the write fails with EFBIG and the report says so. Asked at every
-// open, so that a handler the program set for itself is left alone.
-void ignoreFileSizeSignal()
-{
-    struct sigaction current
-    {
-    };
-    if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-        return;
-    struct sigaction ignore
-    {
-    };
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
-}
-
 // Both kinds of write lock, so that writers using either are kept out: flock (other zort runs,
 // most tools) and a whole-file record lock (programs using fcntl or lockf). The record lock is
 // an open file description lock: closing another descriptor of the file in this process, as
@@ -117,7 +99,7 @@ IoStatus ExclusiveFile::open(const QString &path, OpenMode mode, HeldLock *held)
         return {5};
     if (path.isEmpty())
         return {3};
-    ignoreFileSizeSignal();
+    failWritesPastFileSizeLimit();
     const std::string name = nativePath(path);
     // Opening a device can act on it and a pipe can wait for a reader: anything but a regular
     // file is refused before it is opened, and once more by what the open gave (O_NONBLOCK
@@ -200,6 +182,24 @@ IoStatus ExclusiveFile::close()
     if (::close(fd) != 0 && errno != EINTR)
         return fromErrno(errno, {});
     return {};
+}
+
+// A write past the process's file-size limit would end the process by SIGXFSZ, before the user
+// is told anything; ignored, the write fails with EFBIG and the report says so. Asked at every
+// open, so that a handler the program set for itself is left alone.
+void failWritesPastFileSizeLimit()
+{
+    struct sigaction current
+    {
+    };
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 } // namespace zort::platform

@@ -194,4 +194,7 @@ IoStatus ExclusiveFile::close()
     return {};
 }
 
+// Windows has no file-size limit signal: a write that fails says so itself.
+void failWritesPastFileSizeLimit() { }
+
 } // namespace zort::platform
