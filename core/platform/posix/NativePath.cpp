@@ -1,4 +1,5 @@
 #include "Platform.h"
+#include "xls/CodePage.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -8,26 +9,9 @@ namespace zort::platform {
 
 namespace {
 
-constexpr char16_t escapeBase = 0xDC00;
+using xls::appendUtf8;
 
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
+constexpr char16_t escapeBase = 0xDC00;
 
 // The length of the well-formed UTF-8 sequence at the start of bytes and its character, or 0
 // when the first byte starts none (overlong forms and encoded surrogates are not UTF-8).
