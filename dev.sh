@@ -29,16 +29,22 @@ install_packages() {
     fi
 }
 
-build() { # preset
-    cmake --preset "$1" -G Ninja >/dev/null
-    cmake --build --preset "$1"
+build() { # preset [target...]
+    local preset=$1
+    shift
+    cmake --preset "$preset" -G Ninja >/dev/null
+    if (($#)); then
+        cmake --build --preset "$preset" --target "$@"
+    else
+        cmake --build --preset "$preset"
+    fi
 }
 
 cmd=${1:-test}
 case "$cmd" in
 run)
     install_packages
-    build release
+    build release zort zort-check zort_manual # what it runs, not the tests and benchmarks
     echo "== zort-check over examples/ =="
     build/release/app/zort-check examples/*.xls examples/*.xlt || true
     if [ -z "${DISPLAY:-}" ]; then
