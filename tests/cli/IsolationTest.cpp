@@ -1,6 +1,7 @@
 // zort-check over odd workbooks placed before, between and after good forms: each is reported
 // as itself, and the good forms get the verdict they get when checked alone.
 #include "OddForms.h"
+#include "ZortCheckProcess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,30 +13,6 @@
 using namespace zort::test;
 
 namespace {
-
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Outcome zortCheck(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(ZORT_CHECK_EXE), arguments);
-    Outcome run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "zort-check did not finish normally";
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
-}
 
 // The entries of a --json run.
 nlohmann::json entries(const QStringList &paths)

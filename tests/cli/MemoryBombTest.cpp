@@ -1,6 +1,7 @@
 // zort-check's peak memory on a form whose 65,535 failed checks all carry one shared string of
 // 32,767 characters: every result row once held its own copy of it (4 GB). The check must stay
 // below 64 MiB plus four times the file's size, and its report must hold every check.
+#include "Sanitized.h"
 #include "WorkbookBuilder.h"
 
 #include <QFile>
@@ -51,18 +52,6 @@ std::vector<std::byte> sharedStringBomb()
     book.addName("T_Check", 1, {.firstRow = 0, .lastRow = kChecks, .lastColumn = 5});
     return book.build();
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true; // shadow memory and quarantine make the peak meaningless
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 TEST(MemoryBomb, OneLongSharedStringInEveryFailedCheckCostsItsSizeOnce)
 {

@@ -1,5 +1,6 @@
 // zort-check end to end: the built executable run over the example forms, as a user runs it.
 #include "WorkbookBuilder.h"
+#include "ZortCheckProcess.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -27,43 +28,15 @@
 
 namespace {
 
+using zort::test::Outcome;
+using zort::test::zortCheck;
+
 const QString examples = QStringLiteral(ZORT_SOURCE_DIR "/examples/");
 const QString fixtures = QStringLiteral(ZORT_SOURCE_DIR "/tests/fixtures/");
 const QString clean = examples + "form-0606024-clean.xls";
 const QString errors = examples + "form-0606026-errors.xls";
 const QString templ = examples + "template-0606021.xlt";
 const QString unknown = examples + "unknown-0710001.xls";
-
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs zort-check under Russian regional settings, so that dates are "dd.MM.yyyy" and times
-// "HH:mm:ss".
-Outcome zortCheck(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "ru_RU.UTF-8");
-    environment.insert("LANG", "ru_RU.UTF-8");
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ZORT_CHECK_EXE), arguments);
-    Outcome run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "zort-check did not finish normally: "
-                      << process.errorString().toStdString();
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
-}
 
 // Placeholders in an expected report for the lines that carry the clock.
 const std::string dateLine = "<date line>";

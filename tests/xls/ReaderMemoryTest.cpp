@@ -1,6 +1,7 @@
 // Peak memory of reading hostile workbooks, measured in a child process (its maximum resident
 // set as wait4 reports it): each must stay below 64 MiB plus four times the file's size.
 #include "MemoryBombs.h"
+#include "Sanitized.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -19,19 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
+using zort::test::kSanitized;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr std::uint64_t kMiB = 1024 * 1024;
 
 struct ChildRun
 {
