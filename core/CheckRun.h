@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace zort {
@@ -12,7 +12,7 @@ struct ReportBlock;
 // One entry of the document list: a workbook path and whether its box is ticked.
 struct DocumentEntry
 {
-    QString path;
+    std::filesystem::path path;
     bool ticked = false;
 };
 
@@ -23,9 +23,9 @@ class CheckRunHost
 public:
     virtual ~CheckRunHost() = default;
     // "Выберите документ для проверки." when the list is empty or nothing is ticked.
-    virtual void showMessage(const QString &text) = 0;
+    virtual void showMessage(const std::string &text) = 0;
     // After the last block: the finished report.
-    virtual void openReport(const QString &reportPath) = 0;
+    virtual void openReport(const std::filesystem::path &reportPath) = 0;
     // Each block as it was written (for the JSON output); the default ignores it.
     virtual void blockWritten(const ReportBlock &) { }
 };

@@ -3,12 +3,11 @@
 #include "Platform.h"
 #include "RegionalSettings.h"
 #include "ReportBlock.h"
-#include "WorkbookSource.h"
+#include "source/WorkbookSource.h"
 
-#include <QDateTime>
-#include <QString>
-
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -17,10 +16,10 @@ namespace zort {
 // The texts the checking core reads and writes while it checks one document.
 struct MainWindowState
 {
-    QString FormPath;
-    QString FormFileName;
-    QString FormShortDir;
-    QString FormConnectString;
+    std::filesystem::path FormPath;
+    std::string FormFileName; // texts as platform::pathText gives them
+    std::string FormShortDir;
+    std::string FormConnectString;
 };
 
 class ReportFile;
@@ -39,21 +38,21 @@ enum class FailedCheckRecord {
 class FormChecker
 {
 public:
-    using Clock = std::function<QDateTime()>;
+    using Clock = std::function<LocalDateTime()>;
 
     // source: the data source to read workbooks through; reportPath: the report file.
-    FormChecker(std::unique_ptr<WorkbookSource> source, QString reportPath);
+    FormChecker(std::unique_ptr<WorkbookSource> source, std::filesystem::path reportPath);
     ~FormChecker();
 
     MainWindowState &state() { return m_state; }
     const MainWindowState &state() const { return m_state; }
     WorkbookSource &source() { return *m_source; }
-    QString reportPath() const { return m_reportPath; }
+    const std::filesystem::path &reportPath() const { return m_reportPath; }
 
     // Also hands them to the source, which writes date cells in the short date format.
     void setRegionalSettings(const RegionalSettings &settings);
     const RegionalSettings &regionalSettings() const { return m_settings; }
-    // The local date and time; QDateTime::currentDateTime unless a test fixes it.
+    // The local date and time; platform::localNow unless a test fixes it.
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // CountOnly unless asked: reading four position fields per failed check costs time on big
     // forms, and keeping the names costs memory.
@@ -64,25 +63,25 @@ public:
     // neither empty the file nor add to it until the run ends; and no block is ever written
     // into one of the workbooks given, however the report's path names it. Outside a run each
     // block locks the report for itself alone.
-    void beginRun(const QStringList &workbookPaths);
+    void beginRun(const std::vector<std::filesystem::path> &workbookPaths);
     void endRun();
 
     // Points the source at the workbook and opens it; never throws.
-    bool ConnectToForm(const QString &path);
+    bool ConnectToForm(const std::filesystem::path &path);
     // Exactly one of the accepted form codes.
-    static bool Form_ID_Check(const QString &code);
+    static bool Form_ID_Check(const std::string &code);
     // On an open connection: the accepted code, or "0". Throws the source's errors.
-    QString identifyForm();
+    std::string identifyForm();
     // Writes one block for state().FormPath; first starts the file afresh. Throws
     // ReportIoError and, for a recognised code, DataSourceError. Returns what it wrote.
     // After an error the report file is closed, holding the block's lines written before it,
     // and the query's filtering is off.
-    ReportBlock Verification(bool first, const QString &code);
+    ReportBlock Verification(bool first, const std::string &code);
 
 private:
     MainWindowState m_state;
     std::unique_ptr<WorkbookSource> m_source;
-    QString m_reportPath;
+    std::filesystem::path m_reportPath;
     RegionalSettings m_settings;
     Clock m_clock;
     FailedCheckRecord m_record = FailedCheckRecord::CountOnly;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 #include <functional>
 
@@ -14,34 +14,36 @@ enum class PathStyle { Windows, Posix };
 PathStyle nativePathStyle();
 
 // The separator put between a folder and a file name.
-QChar folderSeparator(PathStyle style);
+char folderSeparator(PathStyle style);
+
+// Paths here are texts (platform::pathText), worked on byte by byte: every separator is ASCII.
 
 // Everything after the last separator; the whole path when it has none.
-QString filePart(const QString &path, PathStyle style);
+std::string filePart(const std::string &path, PathStyle style);
 
 // The path up to and including its last separator, where a final folder separator is dropped
 // again unless it is the path's first character or follows ":" or another separator; empty
 // when the path has no separator. C:\Forms\a.xls -> C:\Forms, C:\a.xls -> C:\, C:a.xls -> C:,
 // \a.xls -> \; /home/a.xls -> /home, /a.xls -> /.
-QString folderPart(const QString &path, PathStyle style);
+std::string folderPart(const std::string &path, PathStyle style);
 
 // "DSN=DataVELT;DBQ=<folder><separator><file>;DefaultDir=<folder>;". A value that holds ";" or
 // starts with "{" is written in braces with "}" doubled, as ODBC connection strings quote;
 // ordinary paths are written as they are.
-QString formConnectString(const QString &shortFolder, const QString &fileName, PathStyle style);
+std::string formConnectString(const std::string &shortFolder, const std::string &fileName, PathStyle style);
 
 // The three texts a workbook's connection is built from, in the order they are made: the file
 // part, the short form of the folder part, and the connection string over both.
 struct FormLocation
 {
-    QString fileName;
-    QString shortDir;
-    QString connectString;
+    std::string fileName;
+    std::string shortDir;
+    std::string connectString;
 };
 
-using ShortFolderFunction = std::function<QString(const QString &folder)>;
+using ShortFolderFunction = std::function<std::string(const std::string &folder)>;
 
-FormLocation locateForm(const QString &path, PathStyle style,
+FormLocation locateForm(const std::string &path, PathStyle style,
                         const ShortFolderFunction &shortFolder);
 
 } // namespace zort

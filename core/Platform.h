@@ -1,48 +1,60 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "LocalDateTime.h"
+#include "RegionalSettings.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The one narrow interface between the checking core and the operating system. Each OS has its
 // own implementation under platform/<os>/; nothing else in the core asks the OS directly.
 namespace zort::platform {
 
-// The form a folder is handed to the data source in. Windows: its 8.3 short path (at most 259
-// characters). Here: the folder exactly as given when it names an existing directory, so that
-// the connection string keeps the path the user chose. Empty when there is no such folder.
-QString shortFolder(const QString &folder);
+// A path's text, as the checking core and the report use it: on POSIX the name's own bytes
+// (UTF-8 as a rule, but any bytes are kept as they are, so that a name in Windows-1251 bytes
+// from an archive unpacked from Windows survives unchanged); on Windows its UTF-8 form.
+std::string pathText(const std::filesystem::path &path);
+// The path a text of pathText names.
+std::filesystem::path pathFromText(std::string_view text);
 
-// The folder of the running executable, without a final separator (except for a root).
-QString executableFolder();
+// The form a folder is handed to the data source in (texts as pathText gives them). Windows:
+// its 8.3 short path (at most 259 characters). Here: the folder exactly as given when it names
+// an existing directory, so that the connection string keeps the path the user chose. Empty
+// when there is no such folder.
+std::string shortFolder(const std::string &folder);
 
-// File names as the system keeps them. A POSIX name is bytes in no fixed encoding: the bytes
-// that form UTF-8 are read as such, and every other byte becomes one of the lone surrogates
-// U+DC80..U+DCFF, which turns back into that very byte. So a name in Windows-1251 bytes (an
-// archive unpacked from Windows) survives the trip through QString unchanged. On Windows names
-// are UTF-16 already and these are plain conversions.
-QString pathFromNative(std::string_view bytes);
-std::string nativePath(const QString &path);
-// The byte a lone surrogate of pathFromNative stands for; nullopt for any other character.
-std::optional<unsigned char> escapedNameByte(char16_t unit);
+// The folder of the running executable.
+std::filesystem::path executableFolder();
+
+// The user's own folder for this program's data, where the report goes when the program's
+// folder is not writable: $XDG_DATA_HOME/zort (~/.local/share/zort) here, %LOCALAPPDATA%\zort
+// on Windows. Not created; empty when it cannot be told.
+std::filesystem::path userDataFolder();
+
+// The local date and time now.
+LocalDateTime localNow();
+
+// The user's regional settings as the system holds them now: here the C library's LC_TIME
+// (after setlocale(LC_ALL, "")); on Windows the user's locale (GetLocaleInfoEx).
+RegionalSettings systemRegionalSettings();
 
 // A write past the process's file-size limit fails with EFBIG (27) instead of ending the process
 // by signal; a handler the program set for itself is left alone. Where no such signal exists, it
 // does nothing. Called by every report open, and by a program before it writes elsewhere.
 void failWritesPastFileSizeLimit();
 
-// The working folder, as pathFromNative reads it; empty when it cannot be told.
-QString currentFolder();
+// The working folder; empty when it cannot be told.
+std::filesystem::path currentFolder();
 // Whether path names a folder (following links).
-bool isFolder(const QString &path);
-// The names of the files in a folder that are shown to a user: regular files and links to them,
-// hidden ones (a name starting with ".") left out, in no particular order. Every name is listed,
-// whatever bytes it is made of.
-QStringList filesInFolder(const QString &folder);
+bool isFolder(const std::filesystem::path &path);
+// The files in a folder that are shown to a user: regular files and links to them, hidden ones
+// (a name starting with ".") left out, in no particular order. Every name is listed, whatever
+// bytes it is made of.
+std::vector<std::filesystem::path> filesInFolder(const std::filesystem::path &folder);
 
 // One file however it is named: device and inode on POSIX, volume and file index on Windows.
 // Two paths (a hard link, a symbolic link, "..") name the same file when their identities agree.
@@ -55,7 +67,7 @@ struct FileIdentity
 };
 
 // The identity of the file path names now; nullopt when there is none (nothing there, no access).
-std::optional<FileIdentity> fileIdentity(const QString &path);
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path &path);
 
 // The outcome of a low-level file operation. code 0 is success. A mapped code is one of the
 // report's own error numbers: 2 file not found, 3 invalid name or path, 4 too many open files,
@@ -115,7 +127,7 @@ public:
     // Without a held lock the file is locked while this object keeps it open. With one: when it
     // already holds this very file, that lock covers this open; otherwise this file is locked
     // and the held lock moves to it, outliving this open.
-    IoStatus open(const QString &path, OpenMode mode, HeldLock *held = nullptr);
+    IoStatus open(const std::filesystem::path &path, OpenMode mode, HeldLock *held = nullptr);
     // The open file; only meaningful while open.
     FileIdentity identity() const { return m_identity; }
     // Empties the open file.

@@ -2,9 +2,9 @@
 
 #include "Platform.h"
 
-#include <QString>
-
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zort {
@@ -26,21 +26,22 @@ public:
     // run's lock on the report, kept from block to block (see platform::HeldLock); without
     // one, the file is locked while this block writes it. workbooks: the files the report must
     // not be (the workbooks being checked).
-    ReportFile(const QString &path, platform::OpenMode mode, platform::HeldLock *held = nullptr,
+    ReportFile(const std::filesystem::path &path, platform::OpenMode mode, platform::HeldLock *held = nullptr,
                const std::vector<platform::FileIdentity> &workbooks = {});
     ReportFile(const ReportFile &) = delete;
     ReportFile &operator=(const ReportFile &) = delete;
     ~ReportFile();
 
-    void writeLine(const QString &line);
-    // A text as the report holds it: Windows-1251, "?" for a character the code page lacks. A
-    // file name byte that was not UTF-8 (platform::pathFromNative) is written as that byte.
-    static std::string encode(const QString &text);
+    void writeLine(std::string_view line);
+    // A UTF-8 text as the report holds it: Windows-1251, "?" for a character the code page
+    // lacks. A byte that is not part of UTF-8 (a file name's own byte, see platform::pathText)
+    // is written as that byte.
+    static std::string encode(std::string_view text);
     // Writes what is pending and closes the file; throws on failure.
     void close();
 
 private:
-    static void appendEncoded(std::string &out, const QString &text);
+    static void appendEncoded(std::string &out, std::string_view text);
     void flush();
 
     platform::ExclusiveFile m_file;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 #include <stdexcept>
 
@@ -11,22 +11,20 @@ namespace zort {
 class ReportIoError : public std::runtime_error
 {
 public:
-    ReportIoError(int code, const QString &message)
-        : std::runtime_error(message.toStdString())
+    ReportIoError(int code, const std::string &message)
+        : std::runtime_error(message)
         , m_code(code)
-        , m_message(message)
     { }
 
     int code() const { return m_code; }
-    QString message() const { return m_message; }
+    std::string message() const { return what(); }
 
     // The message for an error number: "File not found", "Invalid filename", "Too many open
     // files", "File access denied", otherwise "I/O error <code>".
-    static QString messageFor(int code, bool mapped = true);
+    static std::string messageFor(int code, bool mapped = true);
 
 private:
     int m_code;
-    QString m_message;
 };
 
 } // namespace zort

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <filesystem>
 
 namespace zort {
 
@@ -11,13 +11,14 @@ enum class ReportPlace {
 
 // Where the window writes "Errors.txt": the executable's folder, or, where that folder is not
 // writable (a system-wide install), the user's per-application data folder, created on demand.
-QString defaultReportPath();
+std::filesystem::path defaultReportPath();
 
 // Which of the two places defaultReportPath() chooses now.
 ReportPlace defaultReportPlace();
 
 // The choice itself: "Errors.txt" in programFolder when it is a writable folder, otherwise in
 // userDataFolder (created when missing).
-QString reportPathFor(const QString &programFolder, const QString &userDataFolder);
+std::filesystem::path reportPathFor(const std::filesystem::path &programFolder,
+                                    const std::filesystem::path &userDataFolder);
 
 } // namespace zort
