@@ -23,6 +23,7 @@ struct MainWindowState
 };
 
 class ReportFile;
+class ReportSink;
 
 // What a returned block keeps of its failed checks. The report file always gets every one; the
 // block keeps them only for a caller that looks at them (zort-check's JSON output), since a
@@ -54,6 +55,10 @@ public:
     const RegionalSettings &regionalSettings() const { return m_settings; }
     // The local date and time; platform::localNow unless a test fixes it.
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Blocks go to this sink instead of the report file at reportPath(); the sink must outlive
+    // the checker or be unset (nullptr) first. The report-file guards (run lock, the workbooks'
+    // identities) belong to the file and do not apply to another sink.
+    void setReportSink(ReportSink *sink) { m_sink = sink; }
     // CountOnly unless asked: reading four position fields per failed check costs time on big
     // forms, and keeping the names costs memory.
     void setFailedCheckRecord(FailedCheckRecord record) { m_record = record; }
@@ -88,6 +93,7 @@ private:
     platform::HeldLock m_reportLock;
     std::vector<platform::FileIdentity> m_runWorkbooks;
     bool m_inRun = false;
+    ReportSink *m_sink = nullptr;
 };
 
 } // namespace zort
