@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The whole-job benchmark: the same check job (report of the failed checks of every form) done
 # by zort-check, by a python3-xlrd script and by a script over the npm package xlsx, side by
-# side in one run, over a batch of 200 forms and over one large 60,000-check form.
+# side in one run, over one small form (200 checks), one medium form (5,000 checks), a batch of
+# 200 forms and one large 60,000-check form; beside them the floor, a program that merely reads
+# every byte of the same files.
 #
 #   bash bench/compare.sh            set up, build, generate the forms, time, print the table
 #   RUNS=15 bash bench/compare.sh    more timed runs (default 10; XLSX_RUNS, default 3, for the
 #                                    slow xlsx script)
 #
-# Prints each one's median wall time and median peak resident memory, and zort-check's speed-up
-# over the fastest of the other two. The reports of the three are compared too (date and time
-# lines aside): a tool that does not do the same job does not count.
+# Prints each one's median wall time and median peak resident memory, zort-check's speed-up
+# over the fastest of the other two and over xlrd, and its time over the floor's. The reports of
+# the three are compared too (date and time lines aside): a tool that does not do the same job
+# does not count.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,17 +43,19 @@ setup() {
 
 build_release() {
     cmake --preset release -G Ninja >/dev/null
-    cmake --build --preset release -j2 --target zort-check make_forms
+    cmake --build --preset release -j2 --target zort-check make_forms read_bytes
 }
 
 generate() {
     # Written again whenever the generator is newer than the forms.
-    if [ "$build/bench/make_forms" -nt "$forms/large/form_large.xls" ]; then
+    if [ "$build/bench/make_forms" -nt "$forms/large/form_large.xls" ] || [ ! -e "$forms/medium" ]; then
         rm -rf "$forms"
         "$build/bench/make_forms" "$forms"
     fi
     batch=("$forms"/batch/*.xls)
     large=("$forms"/large/form_large.xls)
+    small=("$forms"/small/form_small.xls)
+    medium=("$forms"/medium/form_medium.xls)
 }
 
 # The command line of one tool for one job: tool report-file paths...
@@ -61,6 +66,7 @@ command_of() {
     zort-check) echo "$build/app/zort-check --report $report $*" ;;
     xlrd) echo "$python bench/compare/xlrd_check.py --report $report $*" ;;
     xlsx) echo "node bench/compare/xlsx_check.js --report $report $*" ;;
+    floor) echo "$build/bench/read_bytes $*" ;;
     esac
 }
 
@@ -85,12 +91,12 @@ measure() { # job-name paths...
     shift
     echo "== $job: $# file(s), $(du -cb "$@" | tail -1 | cut -f1) bytes =="
     rm -f "$work/$job-memory.txt"
-    for tool in zort-check xlrd xlsx; do
-        local command runs=$runs
+    for tool in zort-check xlrd xlsx floor; do
+        local command tool_runs=$runs
         command=$(command_of "$tool" "$work/$job-$tool.txt" "$@")
         # The xlsx script takes many seconds a run; a few runs show its median well enough.
-        [ "$tool" = xlsx ] && runs=$xlsx_runs
-        hyperfine --style none --ignore-failure --warmup 1 --runs "$runs" -N \
+        [ "$tool" = xlsx ] && tool_runs=$xlsx_runs
+        hyperfine --style none --ignore-failure --warmup 1 --runs "$tool_runs" -N \
             --export-json "$work/$job-$tool.json" "$command" >/dev/null 2>&1
         echo "$tool $(peak_memory "$command")" >>"$work/$job-memory.txt"
     done
@@ -102,7 +108,7 @@ measure() { # job-name paths...
     "$python" - "$work" "$job" <<'EOF'
 import json, sys
 work, job = sys.argv[1:]
-tools = ["zort-check", "xlrd", "xlsx"]
+tools = ["zort-check", "xlrd", "xlsx", "floor"]
 results = {t: json.load(open("%s/%s-%s.json" % (work, job, t)))["results"][0] for t in tools}
 memory = dict(line.split() for line in open("%s/%s-memory.txt" % (work, job)))
 print("%-12s %6s %10s %10s %10s %14s" % ("tool", "runs", "median s", "min s", "max s", "peak RSS MiB"))
@@ -114,6 +120,11 @@ fastest = min(("xlrd", "xlsx"), key=lambda t: results[t]["median"])
 print("zort-check: %.1fx faster than the fastest other (%s); peak memory %.2fx of its"
       % (results[fastest]["median"] / results["zort-check"]["median"], fastest,
          int(memory["zort-check"]) / int(memory[fastest])))
+print("zort-check: %.1fx faster than xlrd; peak memory %.2fx of xlrd's"
+      % (results["xlrd"]["median"] / results["zort-check"]["median"],
+         int(memory["zort-check"]) / int(memory["xlrd"])))
+print("zort-check: %.2fx the floor's time (reading every byte of the same files)"
+      % (results["zort-check"]["median"] / results["floor"]["median"]))
 EOF
     echo
 }
@@ -122,5 +133,7 @@ setup
 build_release
 mkdir -p "$work"
 generate
+measure small "${small[@]}"
+measure medium "${medium[@]}"
 measure batch "${batch[@]}"
 measure large "${large[@]}"

@@ -1,6 +1,8 @@
 // Writes the forms of the whole-job benchmark into a folder:
 //   FOLDER/batch/form_000.xls ... form_199.xls  forms of 50 to 500 checks, about 5% failing
 //                                               (a few clean, a few of an unknown form code)
+//   FOLDER/small/form_small.xls                 one form of 200 checks
+//   FOLDER/medium/form_medium.xls               one form of 5,000 checks
 //   FOLDER/large/form_large.xls                 one form of 60,000 checks, about 17 MB
 #include "FormContent.h"
 #include "FormWriter.h"
@@ -60,6 +62,8 @@ int main(int argc, char **argv)
         const fs::path folder = argv[1];
         fs::create_directories(folder / "batch");
         fs::create_directories(folder / "large");
+        fs::create_directories(folder / "small");
+        fs::create_directories(folder / "medium");
         Totals batch;
         for (unsigned i = 0; i < zort::bench::batchSize; ++i) {
             char name[32];
@@ -67,6 +71,12 @@ int main(int argc, char **argv)
             write(folder / "batch" / name, zort::bench::batchForm(i), batch);
         }
         print("batch", batch);
+        Totals small;
+        write(folder / "small" / "form_small.xls", zort::bench::smallForm(), small);
+        print("small", small);
+        Totals medium;
+        write(folder / "medium" / "form_medium.xls", zort::bench::mediumForm(), medium);
+        print("medium", medium);
         Totals large;
         write(folder / "large" / "form_large.xls", zort::bench::largeForm(), large);
         print("large", large);
