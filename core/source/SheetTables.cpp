@@ -614,26 +614,30 @@ std::string SheetTables::bind(const std::string &name, xls::Table table,
     if (table.columns.empty())
         throw DataSourceError("В книге \"" + workbook + "\" у таблицы \"" + name
                               + "\" нет ни одного столбца");
-    std::vector<std::string> columns = columnNames(table.columns);
-    std::string declared = declarationOf(columns);
     const std::string key = schemaKey(name);
     auto found = m_byName.find(key);
     std::size_t index = 0;
     if (found == m_byName.end()) {
         index = m_entries.size();
-        m_entries.push_back({name, {}, {}, false, nullptr});
+        m_entries.push_back({name, {}, {}, {}, false, nullptr});
         m_byName.emplace(key, index);
     } else {
         index = found->second;
     }
     Entry &entry = m_entries[index];
     entry.table.reset();
-    if (entry.declared && entry.declaration != declared) {
-        entry.declared = false;
-        execute("DROP TABLE " + quotedName(entry.name), name);
+    // Forms of one kind share their headers: the names made from a header are kept with it.
+    if (entry.header != table.columns || entry.declaration.empty()) {
+        std::vector<std::string> columns = columnNames(table.columns);
+        std::string declared = declarationOf(columns);
+        if (entry.declared && entry.declaration != declared) {
+            entry.declared = false;
+            execute("DROP TABLE " + quotedName(entry.name), name);
+        }
+        entry.header = table.columns;
+        entry.columns = std::move(columns);
+        entry.declaration = std::move(declared);
     }
-    entry.columns = std::move(columns);
-    entry.declaration = declared;
     if (!entry.declared) {
         execute("CREATE VIRTUAL TABLE " + quotedName(entry.name) + " USING zort_sheet("
                         + std::to_string(index) + ")",
@@ -641,7 +645,7 @@ std::string SheetTables::bind(const std::string &name, xls::Table table,
         entry.declared = true;
     }
     entry.table = std::make_unique<xls::Table>(std::move(table));
-    return declared;
+    return entry.declaration;
 }
 
 void SheetTables::unbind(const std::string &name)

@@ -75,6 +75,7 @@ private:
     struct Entry
     {
         std::string name;
+        std::vector<std::string> header; // the header row the columns were named from
         std::vector<std::string> columns;
         std::string declaration;
         bool declared = false; // in the schema
