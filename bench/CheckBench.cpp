@@ -1,5 +1,6 @@
 // The checking run in one process, without the program's start: the core's share of the
-// whole-job comparison. checkRun reads the forms from files as zort-check does;
+// whole-job comparison, over the four workloads (a small and a medium form, the batch, the
+// large form). checkRun reads the forms from files as zort-check does;
 // checkRunOverTables hands the data source tables read beforehand, so that what remains is the
 // data source, the identification and the report writer (copying the tables included).
 #include "CheckRun.h"
@@ -115,6 +116,16 @@ std::vector<const FormFile *> batch()
     return files;
 }
 
+std::vector<const FormFile *> small()
+{
+    return {&zort::bench::formFile("small", zort::bench::smallForm())};
+}
+
+std::vector<const FormFile *> medium()
+{
+    return {&zort::bench::formFile("medium", zort::bench::mediumForm())};
+}
+
 std::vector<const FormFile *> large()
 {
     return {&zort::bench::formFile("large", zort::bench::largeForm())};
@@ -139,6 +150,8 @@ void checkRunOverTables(benchmark::State &state, std::vector<const FormFile *> (
 
 } // namespace
 
+BENCHMARK_CAPTURE(checkRun, small, small)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(checkRun, medium, medium)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(checkRun, batch, batch)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(checkRun, large, large)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(checkRunOverTables, batch, batch)->Unit(benchmark::kMillisecond);
