@@ -1,0 +1,15 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace zort::cli {
+
+// The whole of zort-check between its command line and its exit status: arguments as
+// parseCommandLine takes them, the program's name first; out is standard output, whose
+// failures the caller reports (see CheckedOutput), err standard error. version: the program's.
+int runZortCheck(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err,
+                 const std::string &version);
+
+} // namespace zort::cli
