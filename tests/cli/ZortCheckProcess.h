@@ -1,44 +1,148 @@
 #pragma once
 
-// Runs the built zort-check (ZORT_CHECK_EXE) as a user would, for the command-line tests.
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStringList>
-
+// Runs the built zort-check (ZORT_CHECK_EXE) as a user would, for the command-line tests: the
+// arguments go to it as bytes, exactly as given (a name need not be UTF-8), and standard output
+// and error are caught in files of a private folder.
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace zort::test {
 
+// A fresh folder under the system's temporary folder, removed with all it holds.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zort-cli-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    TemporaryFolder(const TemporaryFolder &) = delete;
+    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+
+    bool isValid() const { return !m_path.empty(); }
+    const std::filesystem::path &path() const { return m_path; }
+    // The path of name inside the folder, as text.
+    std::string filePath(const std::string &name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline std::string readAll(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "<cannot read " + path.string() + ">";
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool writeAll(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    return bool(out);
+}
+
 struct Outcome
 {
-    int status = -1;
+    int status = -1; // the exit status; 1000 + the signal for a run ended by one
     std::string out;
     std::string err;
 };
 
-// Runs zort-check under Russian regional settings, so that dates are "dd.MM.yyyy" and times
-// "HH:mm:ss".
-inline Outcome zortCheck(const QStringList &arguments)
+// How a child is started besides its arguments.
+struct ChildSetting
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "ru_RU.UTF-8");
-    environment.insert("LANG", "ru_RU.UTF-8");
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ZORT_CHECK_EXE), arguments);
+    std::vector<std::pair<std::string, std::string>> environment; // set on top of ours
+    std::string workingFolder; // empty: ours
+    unsigned timeLimitSeconds = 120; // a hung child ends by SIGALRM and fails its test
+};
+
+// Starts program with arguments under Russian regional settings (dates "dd.MM.yyyy", times
+// "HH:mm:ss"), standard output and error going to the files named; returns its process id.
+inline pid_t startChild(const std::string &program, const std::vector<std::string> &arguments,
+                        const std::string &outFile, const std::string &errFile,
+                        const ChildSetting &setting = {})
+{
+    std::vector<char *> argv {const_cast<char *>(program.c_str())};
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    ::setenv("LANG", "ru_RU.UTF-8", 1);
+    for (const auto &[name, value] : setting.environment)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    if (!setting.workingFolder.empty() && ::chdir(setting.workingFolder.c_str()) != 0)
+        std::_Exit(126);
+    const int outFd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
+        std::_Exit(126);
+    ::alarm(setting.timeLimitSeconds);
+    ::execv(program.c_str(), argv.data());
+    std::_Exit(127);
+}
+
+// The outcome of a finished child.
+inline int statusOf(int waitStatus)
+{
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 1000 + WTERMSIG(waitStatus);
+}
+
+// Runs program to its end and gives what it printed.
+inline Outcome runChild(const std::string &program, const std::vector<std::string> &arguments,
+                        const ChildSetting &setting = {})
+{
     Outcome run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "zort-check did not finish normally: "
-                      << process.errorString().toStdString();
-        process.kill();
-        process.waitForFinished();
+    TemporaryFolder streams;
+    if (!streams.isValid()) {
+        ADD_FAILURE() << "no temporary folder for the child's output";
         return run;
     }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
+    const pid_t child = startChild(program, arguments, streams.filePath("stdout"),
+                                   streams.filePath("stderr"), setting);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "could not run " << program;
+        return run;
+    }
+    run.status = statusOf(status);
+    if (run.status >= 1000)
+        ADD_FAILURE() << program << " ended by signal " << run.status - 1000;
+    run.out = readAll(streams.filePath("stdout"));
+    run.err = readAll(streams.filePath("stderr"));
     return run;
+}
+
+inline Outcome zortCheck(const std::vector<std::string> &arguments,
+                         const ChildSetting &setting = {})
+{
+    return runChild(ZORT_CHECK_EXE, arguments, setting);
 }
 
 } // namespace zort::test
