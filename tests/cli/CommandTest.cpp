@@ -33,11 +33,11 @@ struct ParseCase
     const char *what;
     std::vector<std::string> arguments; // after the program's name
     Action action;
-    std::vector<std::string> paths; // for Check
-    std::string reportFile;
+    std::vector<std::string> paths = {}; // for Check
+    std::string reportFile = "";
     bool json = false;
-    std::string dumpFile;
-    std::string error; // for UsageError
+    std::string dumpFile = "";
+    std::string error = ""; // for UsageError
 };
 
 class ParseCommandLine : public testing::TestWithParam<ParseCase>

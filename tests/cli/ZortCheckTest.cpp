@@ -571,8 +571,9 @@ TEST(ZortCheck, TwoRunsOnOneReportDoNotMix)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const Outcome second = zortCheck({"--report", reportFile, errors});
     const bool overlapped = stillRunning();
-    if (!firstEnded)
+    if (!firstEnded) {
         ASSERT_EQ(::waitpid(first, &firstStatus, 0), first);
+    }
     EXPECT_EQ(zort::test::statusOf(firstStatus), 0) << readAll(dir.filePath("stderr"));
     if (!overlapped)
         GTEST_SKIP() << "the first run ended before the second started";
