@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Action::Check,
                                    {"\xD4\xEE\xF0\xEC\xE0.xls"}},
                         ParseCase {"dump", {"--dump=f.xls"}, Action::Dump, {}, "", false, "f.xls"},
-                        ParseCase {"helpWins",
+                        ParseCase {"errorBeforeHelp",
                                    {"--frob=1", "-h"},
                                    Action::UsageError,
                                    {},
