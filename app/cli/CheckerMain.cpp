@@ -38,7 +38,7 @@ bool reportIsAWorkbook(const std::filesystem::path &reportFile,
 } // namespace
 
 int runZortCheck(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err,
-                 const std::string &version)
+                 const std::string &version, TerminalEncoding terminal)
 {
     const CommandLine commandLine = parseCommandLine(arguments);
     switch (commandLine.action) {
@@ -61,7 +61,7 @@ int runZortCheck(const std::vector<std::string> &arguments, std::ostream &out, s
         return usageError("Файл отчёта «" + platform::pathText(commandLine.reportFile)
                                   + "» — одна из проверяемых книг.",
                           err);
-    return runCheckCommand(entries, {commandLine.reportFile, commandLine.json}, out, err);
+    return runCheckCommand(entries, {commandLine.reportFile, commandLine.json, terminal}, out, err);
 }
 
 } // namespace zort::cli
