@@ -3,13 +3,10 @@
 #include "CheckerMain.h"
 #include "Platform.h"
 
-#include <clocale>
 #include <iostream>
 
 int main(int argc, char *argv[])
 {
-    // The user's regional settings, for the report's dates and times.
-    std::setlocale(LC_ALL, "");
     zort::platform::failWritesPastFileSizeLimit();
     zort::cli::CheckedOutput output(stdout);
     std::ostream out(&output);
