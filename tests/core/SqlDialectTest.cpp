@@ -71,6 +71,115 @@ INSTANTIATE_TEST_SUITE_P(
                         ParseCase {"0x10", std::nullopt}, ParseCase {"-", std::nullopt},
                         ParseCase {"1e999", std::nullopt}, ParseCase {"1.2.3", std::nullopt}));
 
+// Fifteen significant digits where the sixteenth is a 5 that ends the number: the tie rounds
+// away from zero, as the general format always has.
+TEST(NumberText, RoundsATieAwayFromZero)
+{
+    EXPECT_EQ(numberText(1234567890123445.0), "1.23456789012345E+15");
+    EXPECT_EQ(numberText(-1234567890123445.0), "-1.23456789012345E+15");
+    EXPECT_EQ(numberText(123456789012344.5), "123456789012345");
+    EXPECT_EQ(numberText(999999999999999.5), "1E+15");
+    EXPECT_EQ(numberText(-0.000025), "-2.5E-05");
+}
+
+// What only the edges of the number syntax tell apart, and blanks beyond ASCII.
+INSTANTIATE_TEST_SUITE_P(
+        Edges, NumberFromText,
+        testing::Values(ParseCase {"1.", 1}, ParseCase {"5.e3", 5000}, ParseCase {"+.5", 0.5},
+                        ParseCase {"1E+05", 100000}, ParseCase {"\u00a07\u2003", 7},
+                        ParseCase {"+-1", std::nullopt}, ParseCase {"--1", std::nullopt},
+                        ParseCase {"1e", std::nullopt}, ParseCase {"1e+", std::nullopt},
+                        ParseCase {"e5", std::nullopt}, ParseCase {".", std::nullopt},
+                        ParseCase {"1-", std::nullopt}, ParseCase {"1e-400", std::nullopt},
+                        ParseCase {"1e5.5", std::nullopt}));
+
+// --- case ----------------------------------------------------------------------------------
+
+struct CaseCase
+{
+    const char *left;
+    const char *right;
+    int order; // the sign of the comparison
+};
+
+class CompareNoCase : public testing::TestWithParam<CaseCase>
+{
+};
+
+TEST_P(CompareNoCase, FoldsEveryScriptAlike)
+{
+    const int order = text::compareNoCase(GetParam().left, GetParam().right);
+    EXPECT_EQ((order > 0) - (order < 0), GetParam().order)
+            << GetParam().left << " vs " << GetParam().right;
+    const int reverse = text::compareNoCase(GetParam().right, GetParam().left);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -GetParam().order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Table, CompareNoCase,
+        testing::Values(CaseCase {"Ёлка", "ёЛКА", 0}, CaseCase {"ҐАНОК", "ґанок", 0},
+                        CaseCase {"ΣΊΣΥΦΟΣ", "σίσυφος", 0}, // the final sigma folds too
+                        CaseCase {"STRAẞE", "straße", 0}, CaseCase {"ǅ", "ǆ", 0},
+                        CaseCase {"ß", "ss", 1}, // one letter, not two
+                        CaseCase {"İ", "i", 1}, CaseCase {"abc", "ABD", -1},
+                        CaseCase {"а", "Б", -1}, CaseCase {"Я", "а", 1}, CaseCase {"", "a", -1},
+                        // Texts sort as UTF-16 did: a character past U+FFFF before U+E000.
+                        CaseCase {"\U00010400", "\ue000", -1},
+                        CaseCase {"\U00010428", "\U00010400", 0}));
+
+// --- LIKE ----------------------------------------------------------------------------------
+
+struct LikeCase
+{
+    LikePattern::Syntax syntax;
+    const char *pattern;
+    const char *text;
+    bool matches;
+};
+
+class Like : public testing::TestWithParam<LikeCase>
+{
+};
+
+TEST_P(Like, MatchesTheWholeTextWithoutRegardToCase)
+{
+    const LikePattern pattern(GetParam().pattern, GetParam().syntax);
+    EXPECT_EQ(pattern.matches(GetParam().text), GetParam().matches)
+            << GetParam().pattern << " on " << GetParam().text;
+}
+
+constexpr auto kStatement = LikePattern::Syntax::Statement;
+constexpr auto kFilter = LikePattern::Syntax::Filter;
+
+INSTANTIATE_TEST_SUITE_P(
+        Table, Like,
+        testing::Values(LikeCase {kStatement, "КО%", "код", true},
+                        LikeCase {kStatement, "%о_м%", "ФОРМЫ", true},
+                        LikeCase {kStatement, "a_c", "ABC", true},
+                        LikeCase {kStatement, "a_c", "ac", false},
+                        LikeCase {kStatement, "%b", "abc", false},
+                        LikeCase {kStatement, "%%a%%", "bab", true},
+                        LikeCase {kStatement, "a*", "a*", true}, // "*" is plain here
+                        LikeCase {kStatement, "a*", "ab", false},
+                        LikeCase {kStatement, "σ%", "ΣΊΣΥΦΟΣ", true},
+                        LikeCase {kFilter, "P_*", "p_name", true},
+                        LikeCase {kFilter, "P_*", "PxName", false}, // "_" is plain here
+                        LikeCase {kFilter, "*форма%", "Форма №1", true},
+                        LikeCase {kFilter, "P.Name", "P_Name", false},
+                        LikeCase {kFilter, "", "", true}, LikeCase {kFilter, "*", "", true},
+                        LikeCase {kFilter, "a*b*c", "aXbYbZc", true},
+                        LikeCase {kFilter, "a*b*c", "aXbYbZ", false}));
+
+TEST(Like, AnEscapeMakesAWildcardPlain)
+{
+    const LikePattern percent("%!%", kStatement, U'!');
+    EXPECT_TRUE(percent.matches("50%"));
+    EXPECT_FALSE(percent.matches("50"));
+    const LikePattern underscore("a!_b", kStatement, U'!');
+    EXPECT_TRUE(underscore.matches("A_B"));
+    EXPECT_FALSE(underscore.matches("axb"));
+}
+
 // --- date serials ------------------------------------------------------------------------------
 
 struct DateCase
@@ -169,7 +278,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "select a from t where a > 1 + b"},
                 // Quoted texts, names and comments stay as they are.
                 TranslationCase {"select 'it''s & 1>0' from t -- a & b\n",
-                                 "select 'it''s & 1>0' from t -- a & b\n"}));
+                                 "select 'it''s & 1>0' from t -- a & b\n"},
+                // Names in any script, and blanks beyond ASCII between tokens.
+                TranslationCase {
+                        "select Имя & Значение from Т where Сумма>0",
+                        "select zort_concat(Имя, Значение) from Т where zort_num(Сумма)>0"},
+                TranslationCase {"select a\u00a0&\u00a0b from t",
+                                 "select zort_concat(a, b) from t"}));
 
 class TranslationError : public testing::TestWithParam<const char *>
 {

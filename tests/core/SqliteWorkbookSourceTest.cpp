@@ -469,6 +469,18 @@ TEST_F(SqliteSource, ConnectionsNeedTheDataSourceAndAWorkbook)
     EXPECT_EQ(opened, (Texts {"/forms/f1.xls", "/forms/f2.xls", "/x;y/a;b.xls", "f3.xls"}));
 }
 
+// A name in another code page's bytes (an archive unpacked from Windows) reaches the opener
+// and the messages as those very bytes.
+TEST_F(SqliteSource, APathKeepsItsOwnBytes)
+{
+    const std::string name = "\xcf\xf0\xee\xe2\xe5\xf0\xea\xe0.xls"; // Windows-1251
+    connect("DSN=DataVELT;DBQ=" + name + ";DefaultDir=/forms;");
+    EXPECT_EQ(opened, Texts {"/forms/" + name});
+    source->qwData().replaceStatement("Select Val from Missing");
+    EXPECT_EQ(errorOf([this] { source->qwData().open(); }),
+              "В книге \"/forms/" + name + "\" нет таблицы \"Missing\"");
+}
+
 TEST_F(SqliteSource, AWorkbookThatCannotBeOpenedLeavesNoConnection)
 {
     connect();
