@@ -187,15 +187,12 @@ Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading)
     if (!decode)
         strings = std::shared_ptr<const TextSource>(m_impl, &m_impl->texts);
     // The first row names the columns; the records follow it.
-    std::size_t headerCells = 0;
-    while (headerCells < cells.cells.size() && cells.cells[headerCells].row == 0)
-        ++headerCells;
     std::vector<std::string> columns;
     columns.reserve(cells.width);
     for (std::size_t c = 0, k = 0; c < cells.width; ++c) {
         Cell header;
-        if (k < headerCells && cells.cells[k].column == c) {
-            const TableCell &stored = cells.cells[k++];
+        if (k < cells.header.size() && cells.header[k].column == c) {
+            const TableCell &stored = cells.header[k++];
             header.type = stored.type;
             header.number = stored.number;
             if (stored.type == CellType::Text) {
@@ -206,10 +203,6 @@ Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading)
         }
         columns.push_back(columnName(header, c));
     }
-    cells.cells.erase(cells.cells.begin(),
-                      cells.cells.begin() + static_cast<std::ptrdiff_t>(headerCells));
-    for (TableCell &cell : cells.cells)
-        --cell.row;
     return Table(std::move(columns), cells.rows - 1, std::move(cells.cells), std::move(cells.texts),
                  std::move(strings));
 }
