@@ -115,7 +115,7 @@ Workbook Workbook::fromWorkbookStream(std::vector<std::byte> stream)
 {
     return guarded({}, [&] {
         const std::size_t size = stream.size();
-        return fromStorage(Storage {std::move(stream), {}}, 0, size, {});
+        return fromStorage(Storage {std::move(stream), {}, {}}, 0, size, {});
     });
 }
 
@@ -125,10 +125,7 @@ Workbook Workbook::fromStorage(Storage storage, std::size_t offset, std::size_t 
     auto impl = std::make_shared<Impl>();
     impl->storage = std::move(storage);
     impl->path = std::move(path);
-    const std::span<const std::byte> bytes =
-            impl->storage.buffer.size() != 0 ? impl->storage.buffer.view()
-                                             : std::span<const std::byte>(impl->storage.bytes);
-    impl->stream = bytes.subspan(offset, size);
+    impl->stream = impl->storage.view().subspan(offset, size);
     impl->globals = readWorkbookGlobals(impl->stream);
     for (const auto &sheet : impl->globals.sheets)
         impl->sheetNames.push_back(sheet.name);
