@@ -78,9 +78,34 @@ private:
                && column <= m_area.lastColumn && column <= kMaxColumn;
     }
     // Keeps the cell at (row, column), which use() found inside the area, replacing what an
-    // earlier record put there.
+    // earlier record put there. Runs for every cell: the rare cases are kept out of line.
     void put(std::uint32_t row, std::uint16_t column, CellType type, double number,
-             std::uint32_t text = 0);
+             std::uint32_t text = 0)
+    {
+        const std::uint32_t areaRow = row - m_area.firstRow;
+        const auto areaColumn = static_cast<std::uint8_t>(column - m_area.firstColumn);
+        if (areaRow == 0) {
+            putHeader(areaColumn, type, number, text);
+            return;
+        }
+        const TableCell cell {number, text, areaColumn, type,
+                              static_cast<std::uint16_t>(areaRow - 1)};
+        if (!m_cells.empty()) {
+            TableCell &last = m_cells.back();
+            const std::uint32_t lastKey = placeKey(last.row, last.column);
+            const std::uint32_t key = placeKey(cell.row, cell.column);
+            if (lastKey == key) {
+                last = cell;
+                return;
+            }
+            if (lastKey > key)
+                m_unordered = true;
+        }
+        if (m_cells.size() + m_headerCells >= m_limit)
+            tooManyCells();
+        m_cells.push_back(cell);
+    }
+    void putHeader(std::uint8_t column, CellType type, double number, std::uint32_t text);
     // An empty cell: it only takes away what an earlier record put at the same place.
     void clear(std::uint32_t row, std::uint16_t column);
     void numberCell(std::uint32_t row, std::uint16_t column, double value, std::uint16_t xf)
@@ -94,7 +119,7 @@ private:
     std::uint32_t ownText(std::string text);
     std::uint32_t sharedText(std::uint32_t index, const Record &r);
     std::string labelText(const Record &r, RecordReader &reader, std::size_t skip);
-    void checkStored() const;
+    [[noreturn]] void tooManyCells() const;
     // Row and column in one number that sorts as they do: the row below the header, then the
     // column.
     static std::uint32_t placeKey(std::uint32_t row, std::uint32_t column)
@@ -167,43 +192,22 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
 // whole columns with one cell in a far corner is an ordinary, cheap table. Only a stream that
 // keeps more cells than its bytes could hold honestly (every cell record takes at least six
 // bytes) is damaged.
-void AreaCollector::checkStored() const
+void AreaCollector::tooManyCells() const
 {
-    if (m_cells.size() + m_headerCells >= m_limit)
-        throw FormatError(
-                ErrorKind::Corrupt,
-                "в области " + areaToA1(m_area) + " больше " + std::to_string(m_limit)
-                        + " ячеек, намного больше, чем может быть в книге такого размера");
+    throw FormatError(ErrorKind::Corrupt,
+                      "в области " + areaToA1(m_area) + " больше " + std::to_string(m_limit)
+                              + " ячеек, намного больше, чем может быть в книге такого размера");
 }
 
-void AreaCollector::put(std::uint32_t row, std::uint16_t column, CellType type, double number,
-                        std::uint32_t text)
+void AreaCollector::putHeader(std::uint8_t column, CellType type, double number, std::uint32_t text)
 {
-    const std::uint32_t areaRow = row - m_area.firstRow;
-    const auto areaColumn = static_cast<std::uint8_t>(column - m_area.firstColumn);
-    if (areaRow == 0) {
-        TableCell &cell = m_header[areaColumn];
-        if (cell.type == CellType::Empty) {
-            checkStored();
-            ++m_headerCells;
-        }
-        cell = {number, text, areaColumn, type, 0};
-        return;
+    TableCell &cell = m_header[column];
+    if (cell.type == CellType::Empty) {
+        if (m_cells.size() + m_headerCells >= m_limit)
+            tooManyCells();
+        ++m_headerCells;
     }
-    const TableCell cell {number, text, areaColumn, type, static_cast<std::uint16_t>(areaRow - 1)};
-    if (!m_cells.empty()) {
-        const TableCell &last = m_cells.back();
-        const std::uint32_t lastKey = placeKey(last.row, last.column);
-        const std::uint32_t key = placeKey(cell.row, cell.column);
-        if (lastKey == key) {
-            m_cells.back() = cell;
-            return;
-        }
-        if (lastKey > key)
-            m_unordered = true;
-    }
-    checkStored();
-    m_cells.push_back(cell);
+    cell = {number, text, column, type, 0};
 }
 
 void AreaCollector::clear(std::uint32_t row, std::uint16_t column)
