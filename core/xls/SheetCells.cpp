@@ -16,6 +16,7 @@ namespace zort::xls {
 namespace {
 
 constexpr std::uint16_t kMaxColumn = 0xFF; // a BIFF sheet has columns A..IV
+constexpr std::size_t kReservedCells = std::size_t(1) << 20; // at most reserved ahead
 
 double rkNumber(std::uint32_t rk)
 {
@@ -162,7 +163,10 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
     // (the smallest cell record); kept in place from the start rather than moved as they grow.
     const std::uint32_t lastRow = std::min<std::uint32_t>(m_area.lastRow, 0xFFFF);
     const std::size_t areaRows = lastRow > m_area.firstRow ? lastRow - m_area.firstRow : 0;
-    m_cells.reserve(std::min({areaRows * m_width, m_limit, (m_stream.size() - offset) / 6 + 1}));
+    // A sparse area over a huge sheet grows as it goes past a million cells (16 MB) instead of
+    // taking that much address space at once.
+    m_cells.reserve(std::min(
+            {areaRows * m_width, m_limit, (m_stream.size() - offset) / 6 + 1, kReservedCells}));
     // Embedded charts bring BOF..EOF substreams of their own; only the outer level has cells.
     int depth = 1;
     while (depth > 0 && reader.next(r)) {
