@@ -19,26 +19,17 @@ RecordReader::RecordReader(std::span<const std::byte> stream, std::size_t start)
     , m_pos(start > stream.size() ? stream.size() : start)
 { }
 
-bool RecordReader::next(Record &record)
+void RecordReader::cutShort(std::size_t left) const
 {
-    const std::size_t left = m_stream.size() - m_pos;
-    if (left == 0)
-        return false;
     if (left < 4)
         throw FormatError(ErrorKind::Corrupt, "поток книги обрезан: у заголовка записи по смещению "
                                                       + std::to_string(m_pos) + " есть только "
                                                       + std::to_string(left) + " байт из 4");
     const std::uint16_t type = loadU16(m_stream.data() + m_pos);
     const std::uint16_t size = loadU16(m_stream.data() + m_pos + 2);
-    if (left - 4 < size)
-        throw FormatError(ErrorKind::Corrupt,
-                          recordPlace(type, m_pos) + "объявлено " + std::to_string(size)
-                                  + " байт, но поток кончается через " + std::to_string(left - 4));
-    record.type = type;
-    record.offset = m_pos;
-    record.data = m_stream.subspan(m_pos + 4, size);
-    m_pos += 4 + std::size_t {size};
-    return true;
+    throw FormatError(ErrorKind::Corrupt,
+                      recordPlace(type, m_pos) + "объявлено " + std::to_string(size)
+                              + " байт, но поток кончается через " + std::to_string(left - 4));
 }
 
 std::uint16_t RecordReader::peekType() const

@@ -66,12 +66,34 @@ public:
 
     // Reads the next record; false at the end of the stream. Throws Corrupt for a record cut
     // short.
-    bool next(Record &record);
+    bool next(Record &record)
+    {
+        const std::size_t left = m_stream.size() - m_pos;
+        if (left == 0)
+            return false;
+        if (left < 4)
+            cutShort(left);
+        const std::byte *header = m_stream.data() + m_pos;
+        const std::size_t size = std::to_integer<std::size_t>(header[2])
+                                 | (std::to_integer<std::size_t>(header[3]) << 8);
+        if (left - 4 < size)
+            cutShort(left);
+        record.type = static_cast<std::uint16_t>(std::to_integer<unsigned>(header[0])
+                                                 | (std::to_integer<unsigned>(header[1]) << 8));
+        record.offset = m_pos;
+        record.data = m_stream.subspan(m_pos + 4, size);
+        m_pos += 4 + size;
+        return true;
+    }
     // The type of the next record, or 0 at the end of the stream; does not move.
     std::uint16_t peekType() const;
     std::size_t position() const { return m_pos; }
 
 private:
+    // Throws Corrupt for the record at the current position, which the `left` bytes of the
+    // stream cannot hold.
+    [[noreturn]] void cutShort(std::size_t left) const;
+
     std::span<const std::byte> m_stream;
     std::size_t m_pos = 0;
 };

@@ -17,6 +17,9 @@ public:
     // Fills `out` with the bytes from `offset`, a range inside size(). Throws FormatError when
     // the bytes cannot be read (an I/O error, a file cut short meanwhile).
     virtual void read(std::uint64_t offset, std::span<std::byte> out) const = 0;
+    // All size() bytes at once when they lie in memory already (a file the platform has
+    // mapped): the workbook is then read where it lies, without copying it. Empty otherwise.
+    virtual std::span<const std::byte> inMemory() const { return {}; }
 };
 
 // Bytes owned without being zeroed first: each is written by a read right after it is

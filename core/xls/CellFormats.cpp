@@ -83,9 +83,9 @@ void CellFormats::addXf(std::uint16_t formatId)
 
 void CellFormats::finish()
 {
-    m_xfIsDate.assign(m_xfFormats.size(), false);
+    m_xfIsDate.assign(m_xfFormats.size(), 0);
     for (std::size_t i = 0; i < m_xfFormats.size(); ++i)
-        m_xfIsDate[i] = isDateFormat(m_xfFormats[i]);
+        m_xfIsDate[i] = isDateFormat(m_xfFormats[i]) ? 1 : 0;
 }
 
 bool CellFormats::isDateFormat(std::uint16_t formatId) const
@@ -94,11 +94,6 @@ bool CellFormats::isDateFormat(std::uint16_t formatId) const
     if (custom != m_customIsDate.end())
         return custom->second;
     return isBuiltInDate(formatId);
-}
-
-bool CellFormats::isDate(std::uint16_t xfIndex) const
-{
-    return xfIndex < m_xfIsDate.size() && m_xfIsDate[xfIndex];
 }
 
 } // namespace zort::xls

@@ -23,15 +23,18 @@ public:
     void finish();
 
     // True when the cell format with this index shows a date or a time; false for an unknown
-    // index.
-    bool isDate(std::uint16_t xfIndex) const;
+    // index. Settled per cell format once: this runs for every number cell.
+    bool isDate(std::uint16_t xfIndex) const
+    {
+        return xfIndex < m_xfIsDate.size() && m_xfIsDate[xfIndex] != 0;
+    }
 
 private:
     bool isDateFormat(std::uint16_t formatId) const;
 
     std::unordered_map<std::uint16_t, bool> m_customIsDate;
     std::vector<std::uint16_t> m_xfFormats;
-    std::vector<bool> m_xfIsDate;
+    std::vector<std::uint8_t> m_xfIsDate;
 };
 
 } // namespace zort::xls

@@ -140,6 +140,16 @@ void appendChars(std::string &out, const std::byte *p, std::size_t n, bool wide,
     }
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t u = loadU16(p + 2 * i);
+        // Latin and Cyrillic letters, most of every text, take one or two bytes.
+        if (u < 0x800 && !highSurrogate) {
+            if (u < 0x80) {
+                *w++ = static_cast<char>(u);
+            } else {
+                *w++ = static_cast<char>(0xC0 | (u >> 6));
+                *w++ = static_cast<char>(0x80 | (u & 0x3F));
+            }
+            continue;
+        }
         if (highSurrogate) {
             const char16_t high = highSurrogate;
             highSurrogate = 0;

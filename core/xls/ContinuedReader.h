@@ -52,6 +52,20 @@ public:
     std::size_t offset() const;
 
     Mark mark() const { return {m_fragment, m_pos, m_left}; }
+
+    // The bytes left in the current fragment, for a caller that reads what lies wholly inside
+    // it at once; advanceWithin then moves past `n` of them.
+    std::span<const std::byte> inThisFragment() const
+    {
+        return m_fragment < m_fragments.size() ? m_fragments[m_fragment].data.subspan(m_pos)
+                                               : std::span<const std::byte>();
+    }
+    void advanceWithin(std::size_t n)
+    {
+        m_pos += static_cast<std::uint32_t>(n);
+        m_left -= n;
+        settle();
+    }
     void seek(const Mark &mark);
 
     [[noreturn]] void fail(const std::string &message) const;

@@ -1,5 +1,6 @@
 #include "SharedStrings.h"
 
+#include "ByteReader.h"
 #include "FormatError.h"
 
 namespace zort::xls {
@@ -18,6 +19,35 @@ SharedStrings::SharedStrings(std::vector<Fragment> fragments)
     // The declared counts are only a hint: strings are read until the data ends, and nothing
     // is sized from them.
     while (in.remaining() >= 3) {
+        // Most strings lie wholly inside one fragment: their fields are read straight away.
+        const std::span<const std::byte> here = in.inThisFragment();
+        if (here.size() >= 3) {
+            const std::uint16_t count = loadU16(here.data());
+            const auto flags = std::to_integer<std::uint8_t>(here[2]);
+            const bool wide = (flags & 0x01) != 0;
+            std::size_t header = 3;
+            std::uint64_t extra = 0; // rich-text runs and phonetic data after the characters
+            if (flags & 0x08) {
+                extra += here.size() >= header + 2
+                                 ? std::uint64_t {loadU16(here.data() + header)} * 4
+                                 : here.size();
+                header += 2;
+            }
+            if (flags & 0x04) {
+                extra += here.size() >= header + 4 ? std::uint64_t {loadU32(here.data() + header)}
+                                                   : here.size();
+                header += 4;
+            }
+            const std::uint64_t total = header + std::uint64_t {count} * (wide ? 2 : 1) + extra;
+            if (header < here.size() && total <= here.size()) {
+                ContinuedReader::Mark chars = in.mark();
+                chars.pos += static_cast<std::uint32_t>(header);
+                chars.left -= header;
+                m_entries.push_back({chars, count, wide});
+                in.advanceWithin(static_cast<std::size_t>(total));
+                continue;
+            }
+        }
         const std::uint16_t count = in.u16("длина строки");
         const std::uint8_t flags = in.u8("флаги строки");
         const std::uint16_t runs = (flags & 0x08) ? in.u16("число участков оформления") : 0;

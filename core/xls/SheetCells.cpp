@@ -7,6 +7,7 @@
 #include "FormatError.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <unordered_map>
 
@@ -15,6 +16,7 @@ namespace zort::xls {
 namespace {
 
 constexpr std::uint16_t kMaxColumn = 0xFF; // a BIFF sheet has columns A..IV
+constexpr std::size_t kReservedCells = std::size_t(1) << 20; // at most reserved ahead
 
 double rkNumber(std::uint32_t rk)
 {
@@ -34,7 +36,8 @@ std::string bytesText(std::uint16_t codePage, std::span<const std::byte> bytes)
 }
 
 // Collects the cells of one area while walking a sheet's records. Only cells that hold
-// something are kept; they usually come in row and column order and are simply appended.
+// something are kept; they usually come in row and column order and are simply appended. The
+// area's first row, the header, is kept by column apart from the rows below it.
 class AreaCollector
 {
 public:
@@ -57,19 +60,73 @@ public:
 private:
     void handle(const Record &r, RecordReader &reader);
     void cellRecord(const Record &r, RecordReader &reader);
+    // The same for a record too short for its fixed fields: read field by field, so that the
+    // field missing is named.
+    void shortCellRecord(const Record &r, RecordReader &reader);
+    void mulRk(std::uint16_t row, std::uint16_t column, std::span<const std::byte> items);
     // Notes a used cell; returns whether it lies inside the area.
-    bool use(std::uint32_t row, std::uint16_t column);
+    bool use(std::uint32_t row, std::uint16_t column)
+    {
+        if (!m_used) {
+            m_used = true;
+            m_lastRow = row;
+            m_lastColumn = column;
+        } else {
+            m_lastRow = std::max(m_lastRow, row);
+            m_lastColumn = std::max(m_lastColumn, column);
+        }
+        return row >= m_area.firstRow && row <= m_area.lastRow && column >= m_area.firstColumn
+               && column <= m_area.lastColumn && column <= kMaxColumn;
+    }
     // Keeps the cell at (row, column), which use() found inside the area, replacing what an
-    // earlier record put there.
+    // earlier record put there. Runs for every cell: the rare cases are kept out of line.
     void put(std::uint32_t row, std::uint16_t column, CellType type, double number,
-             std::uint32_t text = 0);
+             std::uint32_t text = 0)
+    {
+        const std::uint32_t areaRow = row - m_area.firstRow;
+        const auto areaColumn = static_cast<std::uint8_t>(column - m_area.firstColumn);
+        if (areaRow == 0) {
+            putHeader(areaColumn, type, number, text);
+            return;
+        }
+        const TableCell cell {number, text, areaColumn, type,
+                              static_cast<std::uint16_t>(areaRow - 1)};
+        if (!m_cells.empty()) {
+            TableCell &last = m_cells.back();
+            const std::uint32_t lastKey = placeKey(last.row, last.column);
+            const std::uint32_t key = placeKey(cell.row, cell.column);
+            if (lastKey == key) {
+                last = cell;
+                return;
+            }
+            if (lastKey > key)
+                m_unordered = true;
+        }
+        if (m_cells.size() + m_headerCells >= m_limit)
+            tooManyCells();
+        m_cells.push_back(cell);
+    }
+    void putHeader(std::uint8_t column, CellType type, double number, std::uint32_t text);
     // An empty cell: it only takes away what an earlier record put at the same place.
     void clear(std::uint32_t row, std::uint16_t column);
-    void numberCell(std::uint32_t row, std::uint16_t column, double value, std::uint16_t xf);
+    void numberCell(std::uint32_t row, std::uint16_t column, double value, std::uint16_t xf)
+    {
+        put(row, column, m_globals.formats.isDate(xf) ? CellType::Date : CellType::Number, value);
+    }
+    void formulaCell(std::uint32_t row, std::uint16_t column, const std::byte *result,
+                     std::uint16_t xf);
+    void sharedTextCell(std::uint32_t row, std::uint16_t column, std::uint32_t index,
+                        const Record &r);
     std::uint32_t ownText(std::string text);
     std::uint32_t sharedText(std::uint32_t index, const Record &r);
     std::string labelText(const Record &r, RecordReader &reader, std::size_t skip);
-    void checkStored() const;
+    [[noreturn]] void tooManyCells() const;
+    // Row and column in one number that sorts as they do: the row below the header, then the
+    // column.
+    static std::uint32_t placeKey(std::uint32_t row, std::uint32_t column)
+    {
+        return (row << 8) | column;
+    }
 
     std::span<const std::byte> m_stream;
     const WorkbookGlobals &m_globals;
@@ -77,7 +134,9 @@ private:
     std::size_t m_limit;
     bool m_decodeSharedStrings;
     std::size_t m_width = 1;
-    std::vector<TableCell> m_cells;
+    std::array<TableCell, kMaxColumn + 1> m_header {}; // by column; Empty where none
+    std::size_t m_headerCells = 0; // header cells that hold something
+    std::vector<TableCell> m_cells; // the rows below the header
     std::vector<std::string> m_texts;
     // Shared strings already decoded into m_texts: a string many cells use is decoded once.
     std::unordered_map<std::uint32_t, std::uint32_t> m_decoded;
@@ -85,8 +144,10 @@ private:
     bool m_used = false;
     std::uint32_t m_lastRow = 0;
     std::uint16_t m_lastColumn = 0;
-    // The cell of a FORMULA whose text result comes in the next STRING record.
+    // The cell of a FORMULA whose text result comes in the next STRING record: in the header
+    // when m_pendingInHeader (m_pendingCell is then its column), else m_cells[m_pendingCell].
     std::size_t m_pendingCell = 0;
+    bool m_pendingInHeader = false;
     bool m_pending = false;
 };
 
@@ -98,6 +159,14 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
         throw FormatError(ErrorKind::Corrupt,
                           "лист \"" + sheetName + "\" должен начинаться на смещении "
                                   + std::to_string(offset) + ", но записи BOF там нет");
+    // The cells the area can hold, at most one per six bytes of what follows the sheet's start
+    // (the smallest cell record); kept in place from the start rather than moved as they grow.
+    const std::uint32_t lastRow = std::min<std::uint32_t>(m_area.lastRow, 0xFFFF);
+    const std::size_t areaRows = lastRow > m_area.firstRow ? lastRow - m_area.firstRow : 0;
+    // A sparse area over a huge sheet grows as it goes past a million cells (16 MB) instead of
+    // taking that much address space at once.
+    m_cells.reserve(std::min(
+            {areaRows * m_width, m_limit, (m_stream.size() - offset) / 6 + 1, kReservedCells}));
     // Embedded charts bring BOF..EOF substreams of their own; only the outer level has cells.
     int depth = 1;
     while (depth > 0 && reader.next(r)) {
@@ -127,66 +196,44 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
 // whole columns with one cell in a far corner is an ordinary, cheap table. Only a stream that
 // keeps more cells than its bytes could hold honestly (every cell record takes at least six
 // bytes) is damaged.
-void AreaCollector::checkStored() const
+void AreaCollector::tooManyCells() const
 {
-    if (m_cells.size() >= m_limit)
-        throw FormatError(
-                ErrorKind::Corrupt,
-                "в области " + areaToA1(m_area) + " больше " + std::to_string(m_limit)
-                        + " ячеек, намного больше, чем может быть в книге такого размера");
+    throw FormatError(ErrorKind::Corrupt,
+                      "в области " + areaToA1(m_area) + " больше " + std::to_string(m_limit)
+                              + " ячеек, намного больше, чем может быть в книге такого размера");
 }
 
-bool AreaCollector::use(std::uint32_t row, std::uint16_t column)
+void AreaCollector::putHeader(std::uint8_t column, CellType type, double number, std::uint32_t text)
 {
-    if (!m_used) {
-        m_used = true;
-        m_lastRow = row;
-        m_lastColumn = column;
-    } else {
-        m_lastRow = std::max(m_lastRow, row);
-        m_lastColumn = std::max(m_lastColumn, column);
+    TableCell &cell = m_header[column];
+    if (cell.type == CellType::Empty) {
+        if (m_cells.size() + m_headerCells >= m_limit)
+            tooManyCells();
+        ++m_headerCells;
     }
-    if (row < m_area.firstRow || row > m_area.lastRow || column < m_area.firstColumn
-        || column > m_area.lastColumn || column > kMaxColumn)
-        return false;
-    return true;
-}
-
-void AreaCollector::put(std::uint32_t row, std::uint16_t column, CellType type, double number,
-                        std::uint32_t text)
-{
-    const TableCell cell {number, text, static_cast<std::uint8_t>(column - m_area.firstColumn),
-                          type, static_cast<std::uint16_t>(row - m_area.firstRow)};
-    if (!m_cells.empty()) {
-        const TableCell &last = m_cells.back();
-        if (last.row == cell.row && last.column == cell.column) {
-            m_cells.back() = cell;
-            return;
-        }
-        if (last.row > cell.row || (last.row == cell.row && last.column > cell.column))
-            m_unordered = true;
-    }
-    checkStored();
-    m_cells.push_back(cell);
+    cell = {number, text, column, type, 0};
 }
 
 void AreaCollector::clear(std::uint32_t row, std::uint16_t column)
 {
+    const std::uint32_t areaRow = row - m_area.firstRow;
+    const auto c = static_cast<std::uint8_t>(column - m_area.firstColumn);
+    if (areaRow == 0) {
+        if (m_header[c].type != CellType::Empty) {
+            m_header[c] = {};
+            --m_headerCells;
+        }
+        return;
+    }
     if (m_cells.empty())
         return;
     const TableCell &last = m_cells.back();
-    const auto r = static_cast<std::uint16_t>(row - m_area.firstRow);
-    const auto c = static_cast<std::uint8_t>(column - m_area.firstColumn);
-    if (!m_unordered && last.row == r && last.column == c)
+    const std::uint32_t lastKey = placeKey(last.row, last.column);
+    const std::uint32_t key = placeKey(areaRow - 1, c);
+    if (!m_unordered && lastKey == key)
         m_cells.pop_back(); // in order, a cell's records follow one another
-    else if (m_unordered || last.row > r || (last.row == r && last.column > c))
+    else if (m_unordered || lastKey > key)
         put(row, column, CellType::Empty, 0); // sorted out, and dropped, at the end
-}
-
-void AreaCollector::numberCell(std::uint32_t row, std::uint16_t column, double value,
-                               std::uint16_t xf)
-{
-    put(row, column, m_globals.formats.isDate(xf) ? CellType::Date : CellType::Number, value);
 }
 
 std::uint32_t AreaCollector::ownText(std::string text)
@@ -243,7 +290,10 @@ void AreaCollector::handle(const Record &r, RecordReader &reader)
             return; // a STRING after no text-result FORMULA carries nothing of ours
         m_pending = false;
         const std::uint32_t text = ownText(labelText(r, reader, 0));
-        m_cells[m_pendingCell].text = text;
+        if (m_pendingInHeader)
+            m_header[m_pendingCell].text = text;
+        else
+            m_cells[m_pendingCell].text = text;
         return;
     }
     case RecordType::ShrFmla:
@@ -256,50 +306,159 @@ void AreaCollector::handle(const Record &r, RecordReader &reader)
     }
 }
 
+void AreaCollector::formulaCell(std::uint32_t row, std::uint16_t column, const std::byte *result,
+                                std::uint16_t xf)
+{
+    if (loadU16(result + 6) != 0xFFFF) {
+        numberCell(row, column, std::bit_cast<double>(loadU64(result)), xf);
+        return;
+    }
+    const auto kind = std::to_integer<std::uint8_t>(result[0]);
+    const auto value = std::to_integer<std::uint8_t>(result[2]);
+    switch (kind) {
+    case 0: // the text follows in a STRING record
+        put(row, column, CellType::Text, 0);
+        m_pending = true;
+        m_pendingInHeader = row == m_area.firstRow;
+        m_pendingCell =
+                m_pendingInHeader ? std::size_t(column - m_area.firstColumn) : m_cells.size() - 1;
+        break;
+    case 1:
+        put(row, column, CellType::Boolean, double(value != 0));
+        break;
+    case 2:
+        put(row, column, CellType::Error, double(value));
+        break;
+    case 3:
+        put(row, column, CellType::Text, 0);
+        break;
+    default:
+        clear(row, column);
+    }
+}
+
+void AreaCollector::sharedTextCell(std::uint32_t row, std::uint16_t column, std::uint32_t index,
+                                   const Record &r)
+{
+    if (m_globals.version != BiffVersion::Biff8)
+        throw FormatError(ErrorKind::Corrupt, "ячейка с общей строкой на листе BIFF5");
+    put(row, column, CellType::Text, 0, sharedText(index, r));
+}
+
+void AreaCollector::mulRk(std::uint16_t row, std::uint16_t column, std::span<const std::byte> items)
+{
+    const std::size_t count = items.size() / 6;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t c = std::size_t {column} + i;
+        if (c > kMaxColumn)
+            break;
+        if (!use(row, static_cast<std::uint16_t>(c)))
+            continue;
+        const std::byte *item = items.data() + 6 * i;
+        numberCell(row, static_cast<std::uint16_t>(c), rkNumber(loadU32(item + 2)), loadU16(item));
+    }
+}
+
+// The common cell records, their fixed fields read at once; a record too short for them goes
+// to shortCellRecord, which says which field is missing.
 void AreaCollector::cellRecord(const Record &r, RecordReader &reader)
 {
+    const std::span<const std::byte> d = r.data;
     const auto type = static_cast<RecordType>(r.type);
+    std::size_t fixed = 0; // the bytes of the fixed fields
     switch (type) {
-    case RecordType::Number:
-    case RecordType::Rk:
-    case RecordType::Label:
-    case RecordType::LabelSst:
-    case RecordType::RString:
-    case RecordType::BoolErr:
     case RecordType::Blank:
+        fixed = 6;
+        break;
+    case RecordType::BoolErr:
+        fixed = 8;
+        break;
+    case RecordType::Rk:
+    case RecordType::LabelSst:
+        fixed = 10;
+        break;
+    case RecordType::Number:
     case RecordType::Formula:
+        fixed = 14;
+        break;
     case RecordType::MulRk:
     case RecordType::MulBlank:
-        break;
+        fixed = 6;
+        if (d.size() >= 6 && (d.size() - 6) % (type == RecordType::MulRk ? 6 : 2) == 0)
+            break;
+        shortCellRecord(r, reader);
+        return;
+    case RecordType::Label:
+    case RecordType::RString:
+        shortCellRecord(r, reader);
+        return;
     default:
         return;
     }
+    if (d.size() < fixed) {
+        shortCellRecord(r, reader);
+        return;
+    }
+    m_pending = false;
+    const std::uint16_t row = loadU16(d.data());
+    const std::uint16_t column = loadU16(d.data() + 2);
+    if (type == RecordType::MulRk) {
+        mulRk(row, column, d.subspan(4, d.size() - 6));
+        return;
+    }
+    if (type == RecordType::MulBlank) {
+        const std::size_t count = (d.size() - 6) / 2;
+        for (std::size_t c = column; c < std::size_t {column} + count && c <= kMaxColumn; ++c) {
+            if (use(row, static_cast<std::uint16_t>(c)))
+                clear(row, static_cast<std::uint16_t>(c));
+        }
+        return;
+    }
+    if (column > kMaxColumn)
+        return; // past column IV: no sheet of this format has it
+    if (!use(row, column))
+        return;
+    const std::uint16_t xf = loadU16(d.data() + 4);
+    switch (type) {
+    case RecordType::Number:
+        numberCell(row, column, std::bit_cast<double>(loadU64(d.data() + 6)), xf);
+        break;
+    case RecordType::Rk:
+        numberCell(row, column, rkNumber(loadU32(d.data() + 6)), xf);
+        break;
+    case RecordType::LabelSst:
+        sharedTextCell(row, column, loadU32(d.data() + 6), r);
+        break;
+    case RecordType::BoolErr: {
+        const auto value = std::to_integer<std::uint8_t>(d[6]);
+        const bool isError = d[7] != std::byte {0};
+        put(row, column, isError ? CellType::Error : CellType::Boolean,
+            isError ? double(value) : double(value != 0));
+        break;
+    }
+    case RecordType::Blank:
+        clear(row, column);
+        break;
+    case RecordType::Formula:
+        formulaCell(row, column, d.data() + 6, xf);
+        break;
+    default:
+        break;
+    }
+}
+
+void AreaCollector::shortCellRecord(const Record &r, RecordReader &reader)
+{
+    const auto type = static_cast<RecordType>(r.type);
     m_pending = false;
     ByteReader in(r.data, r.dataOffset());
     const std::uint16_t row = in.u16("строка ячейки");
     const std::uint16_t column = in.u16("столбец ячейки");
 
     if (type == RecordType::MulRk || type == RecordType::MulBlank) {
-        const std::size_t itemSize = type == RecordType::MulRk ? 6 : 2;
-        if (r.data.size() < 6 || (r.data.size() - 6) % itemSize != 0)
-            throw FormatError(ErrorKind::Corrupt,
-                              "ряд ячеек размером " + std::to_string(r.data.size())
-                                      + " байт не делится на целое число ячеек");
-        const std::size_t count = (r.data.size() - 6) / itemSize;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint16_t xf = in.u16("формат ячейки");
-            const std::uint32_t rk = type == RecordType::MulRk ? in.u32("число RK") : 0;
-            const std::size_t c = std::size_t {column} + i;
-            if (c > kMaxColumn)
-                break;
-            if (!use(row, static_cast<std::uint16_t>(c)))
-                continue;
-            if (type == RecordType::MulRk)
-                numberCell(row, static_cast<std::uint16_t>(c), rkNumber(rk), xf);
-            else
-                clear(row, static_cast<std::uint16_t>(c));
-        }
-        return;
+        // cellRecord takes every whole row of cells; only a broken one comes here.
+        throw FormatError(ErrorKind::Corrupt, "ряд ячеек размером " + std::to_string(r.data.size())
+                                                      + " байт не делится на целое число ячеек");
     }
 
     const std::uint16_t xf = in.u16("формат ячейки");
@@ -318,11 +477,12 @@ void AreaCollector::cellRecord(const Record &r, RecordReader &reader)
     case RecordType::RString:
         put(row, column, CellType::Text, 0, ownText(labelText(r, reader, 6)));
         break;
-    case RecordType::LabelSst:
+    case RecordType::LabelSst: {
         if (m_globals.version != BiffVersion::Biff8)
             throw FormatError(ErrorKind::Corrupt, "ячейка с общей строкой на листе BIFF5");
-        put(row, column, CellType::Text, 0, sharedText(in.u32("номер общей строки"), r));
+        sharedTextCell(row, column, in.u32("номер общей строки"), r);
         break;
+    }
     case RecordType::BoolErr: {
         const std::uint8_t value = in.u8("значение ячейки");
         const bool isError = in.u8("вид значения ячейки") != 0;
@@ -330,37 +490,9 @@ void AreaCollector::cellRecord(const Record &r, RecordReader &reader)
             isError ? double(value) : double(value != 0));
         break;
     }
-    case RecordType::Blank:
-        clear(row, column);
+    case RecordType::Formula:
+        formulaCell(row, column, in.bytes(8, "результат формулы").data(), xf);
         break;
-    case RecordType::Formula: {
-        const auto result = in.bytes(8, "результат формулы");
-        if (loadU16(result.data() + 6) != 0xFFFF) {
-            numberCell(row, column, std::bit_cast<double>(loadU64(result.data())), xf);
-            break;
-        }
-        const auto kind = std::to_integer<std::uint8_t>(result[0]);
-        const auto value = std::to_integer<std::uint8_t>(result[2]);
-        switch (kind) {
-        case 0: // the text follows in a STRING record
-            put(row, column, CellType::Text, 0);
-            m_pending = true;
-            m_pendingCell = m_cells.size() - 1;
-            break;
-        case 1:
-            put(row, column, CellType::Boolean, double(value != 0));
-            break;
-        case 2:
-            put(row, column, CellType::Error, double(value));
-            break;
-        case 3:
-            put(row, column, CellType::Text, 0);
-            break;
-        default:
-            clear(row, column);
-        }
-        break;
-    }
     default:
         break;
     }
@@ -381,7 +513,7 @@ AreaCells AreaCollector::finish()
         // Records out of order: sort by place, the later of two records for one cell wins.
         std::stable_sort(m_cells.begin(), m_cells.end(),
                          [](const TableCell &a, const TableCell &b) {
-                             return a.row != b.row ? a.row < b.row : a.column < b.column;
+                             return placeKey(a.row, a.column) < placeKey(b.row, b.column);
                          });
         std::size_t kept = 0;
         for (std::size_t i = 0; i < m_cells.size(); ++i) {
@@ -395,7 +527,13 @@ AreaCells AreaCollector::finish()
     }
     if (m_cells.capacity() > m_cells.size() + m_cells.size() / 4)
         m_cells.shrink_to_fit();
-    return {std::move(m_cells), std::move(m_texts), rows, width};
+    std::vector<TableCell> header;
+    header.reserve(m_headerCells);
+    for (const TableCell &cell : m_header) {
+        if (cell.type != CellType::Empty)
+            header.push_back(cell);
+    }
+    return {std::move(header), std::move(m_cells), std::move(m_texts), rows, width};
 }
 
 } // namespace

@@ -11,11 +11,14 @@ namespace zort::xls {
 
 // The cells of one area of a sheet, clipped to the sheet's used range: `rows` rows of `width`
 // cells from the area's first row and column, which are kept even when the sheet has nothing
-// in them. Only cells that hold something are listed, sorted by row and column, each once
-// (TableCell::row is the row in the area). A text cell refers to texts[i] or, with
-// Table::kSharedText, to a shared string.
+// in them. The first row is kept apart in `header`, the rows below it in `cells`, so that a
+// table is made from them without moving its cells. Only cells that hold something are listed,
+// sorted by row and column, each once (TableCell::row of `cells` counts from the row below the
+// first, 0-based). A text cell refers to texts[i] or, with Table::kSharedText, to a shared
+// string.
 struct AreaCells
 {
+    std::vector<TableCell> header;
     std::vector<TableCell> cells;
     std::vector<std::string> texts;
     std::size_t rows = 0;

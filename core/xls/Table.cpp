@@ -65,13 +65,15 @@ Table::Table(std::vector<std::string> columnNames, std::size_t rowCount,
 void Table::index(std::size_t rowCount)
 {
     m_rowStart.assign(rowCount + 1, 0);
+    std::uint32_t *const starts = m_rowStart.data();
+    const std::size_t width = columns.size();
     for (const TableCell &cell : m_cells) {
-        if (cell.row >= rowCount || cell.column >= columns.size())
+        if (cell.row >= rowCount || cell.column >= width)
             throw std::invalid_argument("a table cell lies outside its table");
-        ++m_rowStart[std::size_t {cell.row} + 1];
+        ++starts[std::size_t {cell.row} + 1];
     }
     for (std::size_t r = 1; r <= rowCount; ++r)
-        m_rowStart[r] += m_rowStart[r - 1];
+        starts[r] += starts[r - 1];
 }
 
 TableCell Table::findInRow(std::uint32_t begin, std::uint32_t count, std::size_t column) const

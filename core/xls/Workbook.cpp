@@ -115,7 +115,7 @@ Workbook Workbook::fromWorkbookStream(std::vector<std::byte> stream)
 {
     return guarded({}, [&] {
         const std::size_t size = stream.size();
-        return fromStorage(Storage {std::move(stream), {}}, 0, size, {});
+        return fromStorage(Storage {std::move(stream), {}, {}}, 0, size, {});
     });
 }
 
@@ -125,10 +125,7 @@ Workbook Workbook::fromStorage(Storage storage, std::size_t offset, std::size_t 
     auto impl = std::make_shared<Impl>();
     impl->storage = std::move(storage);
     impl->path = std::move(path);
-    const std::span<const std::byte> bytes =
-            impl->storage.buffer.size() != 0 ? impl->storage.buffer.view()
-                                             : std::span<const std::byte>(impl->storage.bytes);
-    impl->stream = bytes.subspan(offset, size);
+    impl->stream = impl->storage.view().subspan(offset, size);
     impl->globals = readWorkbookGlobals(impl->stream);
     for (const auto &sheet : impl->globals.sheets)
         impl->sheetNames.push_back(sheet.name);
@@ -187,15 +184,12 @@ Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading)
     if (!decode)
         strings = std::shared_ptr<const TextSource>(m_impl, &m_impl->texts);
     // The first row names the columns; the records follow it.
-    std::size_t headerCells = 0;
-    while (headerCells < cells.cells.size() && cells.cells[headerCells].row == 0)
-        ++headerCells;
     std::vector<std::string> columns;
     columns.reserve(cells.width);
     for (std::size_t c = 0, k = 0; c < cells.width; ++c) {
         Cell header;
-        if (k < headerCells && cells.cells[k].column == c) {
-            const TableCell &stored = cells.cells[k++];
+        if (k < cells.header.size() && cells.header[k].column == c) {
+            const TableCell &stored = cells.header[k++];
             header.type = stored.type;
             header.number = stored.number;
             if (stored.type == CellType::Text) {
@@ -206,10 +200,6 @@ Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading)
         }
         columns.push_back(columnName(header, c));
     }
-    cells.cells.erase(cells.cells.begin(),
-                      cells.cells.begin() + static_cast<std::ptrdiff_t>(headerCells));
-    for (TableCell &cell : cells.cells)
-        --cell.row;
     return Table(std::move(columns), cells.rows - 1, std::move(cells.cells), std::move(cells.texts),
                  std::move(strings));
 }

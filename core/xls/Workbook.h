@@ -58,6 +58,10 @@ public:
     // the record and offset; Unreadable too when memory runs out. Only the parts of the file
     // the workbook stream lies in are read.
     static Workbook open(const std::string &path);
+    // The same over a file opened elsewhere (by the platform, which may have mapped it);
+    // `path` names it in messages. The workbook keeps the source for as long as it, or a table
+    // read on demand, refers to bytes the source holds in memory.
+    static Workbook open(std::shared_ptr<const ByteSource> file, const std::string &path);
     static Workbook fromBytes(std::vector<std::byte> fileBytes);
     // Reads a bare workbook stream, without the compound file around it; used by tests and
     // fuzzers. Throws as open does, except FileNotFound and Unreadable.
@@ -85,17 +89,29 @@ public:
 private:
     struct Impl;
     explicit Workbook(std::shared_ptr<Impl> impl);
-    // The bytes the workbook stream lies in: the file handed over, or the stream read.
+    // The bytes the workbook stream lies in: the file handed over, the stream read, or a
+    // source that holds the file in memory.
     struct Storage
     {
         std::vector<std::byte> bytes;
         ByteBuffer buffer;
+        std::shared_ptr<const ByteSource> inMemory;
+
+        std::span<const std::byte> view() const
+        {
+            if (inMemory)
+                return inMemory->inMemory();
+            return buffer.size() != 0 ? buffer.view() : std::span<const std::byte>(bytes);
+        }
     };
     // The workbook stream is storage[offset, offset + size); `path` names it in messages.
     static Workbook fromStorage(Storage storage, std::size_t offset, std::size_t size,
                                 std::string path);
     // A whole file's bytes: the container's workbook stream, or bare BIFF records.
     static Workbook fromWholeFile(Storage file, std::string path);
+    static Workbook openUnguarded(const ByteSource &file,
+                                  const std::shared_ptr<const ByteSource> &owner,
+                                  const std::string &path);
     Table readTableUnguarded(const DefinedName &name, TextReading reading) const;
     std::shared_ptr<Impl> m_impl; // shared with the tables read on demand
 };

@@ -97,8 +97,7 @@ private:
 
 Workbook Workbook::fromWholeFile(Storage file, std::string path)
 {
-    const std::span<const std::byte> bytes =
-            file.bytes.empty() ? file.buffer.view() : std::span<const std::byte>(file.bytes);
+    const std::span<const std::byte> bytes = file.view();
     std::optional<std::span<const std::byte>> inPlace;
     std::optional<ByteBuffer> stream;
     try {
@@ -126,54 +125,76 @@ Workbook Workbook::fromWholeFile(Storage file, std::string path)
         throw FormatError(ErrorKind::NotAWorkbook, "в файле нет потока книги");
     file = {}; // only the stream is needed from here on
     const std::size_t size = stream->size();
-    return fromStorage(Storage {{}, std::move(*stream)}, 0, size, std::move(path));
+    return fromStorage(Storage {{}, std::move(*stream), {}}, 0, size, std::move(path));
 }
 
 Workbook Workbook::fromBytes(std::vector<std::byte> fileBytes)
 {
-    return guarded({}, [&] { return fromWholeFile(Storage {std::move(fileBytes), {}}, {}); });
+    return guarded({}, [&] { return fromWholeFile(Storage {std::move(fileBytes), {}, {}}, {}); });
 }
 
 Workbook Workbook::open(const std::string &path)
 {
     return guarded(path, [&] {
         const WorkbookFileSource file(path);
-        if (file.size() <= readWholeUpTo) {
-            ByteBuffer whole(static_cast<std::size_t>(file.size()));
-            file.read(0, whole.span());
-            return fromWholeFile(Storage {{}, std::move(whole)}, path);
-        }
-        std::optional<ByteBuffer> stream;
-        try {
-            const CompoundFile container = CompoundFile::parse(file);
-            // The version comes from the BOF record, not from the stream's name.
-            for (const char *name : {"Workbook", "Book"}) {
-                stream = container.readStreamBuffer(name);
-                if (stream)
-                    break;
-            }
-        } catch (const FormatError &e) {
-            if (e.kind() != ErrorKind::NotAWorkbook)
-                throw;
-            // Bare BIFF records: the whole file is the stream.
-            std::byte start[4] {};
-            if (file.size() >= sizeof start)
-                file.read(0, start);
-            if (!startsWithBof(start))
-                throw;
-            // Only a BIFF5/8 BOF makes the rest worth reading: an older one is refused on its
-            // first record, which the file's first bytes hold.
-            const bool current = loadU16(start) == 0x0809;
-            ByteBuffer whole(static_cast<std::size_t>(
-                    current ? file.size() : std::min<std::uint64_t>(file.size(), 4096)));
-            file.read(0, whole.span());
-            stream = std::move(whole);
-        }
-        if (!stream)
-            throw FormatError(ErrorKind::NotAWorkbook, "в файле нет потока книги");
-        const std::size_t size = stream->size();
-        return fromStorage(Storage {{}, std::move(*stream)}, 0, size, path);
+        return openUnguarded(file, nullptr, path);
     });
+}
+
+Workbook Workbook::open(std::shared_ptr<const ByteSource> file, const std::string &path)
+{
+    return guarded(path, [&] {
+        if (!file)
+            throw FormatError(ErrorKind::FileNotFound, "Файл " + quoted(path) + " не найден");
+        return openUnguarded(*file, file, path);
+    });
+}
+
+Workbook Workbook::openUnguarded(const ByteSource &file,
+                                 const std::shared_ptr<const ByteSource> &owner,
+                                 const std::string &path)
+{
+    if (file.size() > maxWorkbookSize)
+        throw FormatError(ErrorKind::Unreadable,
+                          "Файл " + quoted(path) + " слишком велик для книги Excel");
+    // A file the platform holds in memory is read where it lies.
+    if (owner && owner->inMemory().size() == file.size() && file.size() != 0)
+        return fromWholeFile(Storage {{}, {}, owner}, path);
+    if (file.size() <= readWholeUpTo) {
+        ByteBuffer whole(static_cast<std::size_t>(file.size()));
+        file.read(0, whole.span());
+        return fromWholeFile(Storage {{}, std::move(whole), {}}, path);
+    }
+    std::optional<ByteBuffer> stream;
+    try {
+        const CompoundFile container = CompoundFile::parse(file);
+        // The version comes from the BOF record, not from the stream's name.
+        for (const char *name : {"Workbook", "Book"}) {
+            stream = container.readStreamBuffer(name);
+            if (stream)
+                break;
+        }
+    } catch (const FormatError &e) {
+        if (e.kind() != ErrorKind::NotAWorkbook)
+            throw;
+        // Bare BIFF records: the whole file is the stream.
+        std::byte start[4] {};
+        if (file.size() >= sizeof start)
+            file.read(0, start);
+        if (!startsWithBof(start))
+            throw;
+        // Only a BIFF5/8 BOF makes the rest worth reading: an older one is refused on its
+        // first record, which the file's first bytes hold.
+        const bool current = loadU16(start) == 0x0809;
+        ByteBuffer whole(static_cast<std::size_t>(
+                current ? file.size() : std::min<std::uint64_t>(file.size(), 4096)));
+        file.read(0, whole.span());
+        stream = std::move(whole);
+    }
+    if (!stream)
+        throw FormatError(ErrorKind::NotAWorkbook, "в файле нет потока книги");
+    const std::size_t size = stream->size();
+    return fromStorage(Storage {{}, std::move(*stream), {}}, 0, size, path);
 }
 
 } // namespace zort::xls

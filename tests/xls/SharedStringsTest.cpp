@@ -85,7 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    3,
                                    10},
                         SplitCase {"many records", std::vector<std::string>(300, kCyrillic), 100},
-                        SplitCase {"empty and one-letter texts", {"", "a", "", "Я"}, 12}),
+                        SplitCase {"empty and one-letter texts", {"", "a", "", "Я"}, 12},
+                        // one-, two-, three- and four-byte characters, the last a surrogate
+                        // pair, whole and split at every place a small record allows
+                        SplitCase {"characters of every UTF-8 length",
+                                   {"Я € 😀 z", "😀😀", kCyrillic + " 漢字 €"},
+                                   8224},
+                        SplitCase {"characters of every UTF-8 length split",
+                                   {"Я € 😀 z", "😀😀", kCyrillic + " 漢字 €", "a😀b😀c😀"},
+                                   13}),
         [](const auto &info) { return "case" + std::to_string(info.index); });
 
 // Finds the first record of a type in a bare workbook stream; returns its body offset.

@@ -56,6 +56,34 @@ TEST(WorkbookTable, HeaderCellsNameTheColumns)
     EXPECT_EQ(t.values(0), (std::vector<Cell> {number(1), empty, empty, empty, empty, number(6)}));
 }
 
+// The header row follows the same rules as the rows below it when its records come late,
+// twice or blanked: the later record wins, a blanked cell names its column "F<n>", a formula's
+// text arrives in its STRING record; an area starting lower down takes its own first row.
+TEST(WorkbookTable, HeaderCellsWrittenOutOfOrderTheLaterRecordWinning)
+{
+    WorkbookBuilder b;
+    auto &s = b.addSheet("S");
+    s.setText(2, 1, "above"); // outside the area
+    s.setNumber(4, 1, 10).setText(3, 1, "First").setNumber(4, 2, 20);
+    s.setText(3, 2, "early").setLabel(3, 2, "Second").setText(3, 3, "gone").setBlank(3, 3);
+    s.setFormulaText(3, 4, "Сумма").setNumber(4, 4, 40);
+    s.setNumber(5, 3, 31).setText(3, 3, "late").setBlank(3, 2).setLabel(3, 2, "Again");
+    b.addName("T", 0, area(3, 1, 5, 4));
+    for (const TextReading reading : {TextReading::Decode, TextReading::OnDemand}) {
+        const Table t = Workbook::fromBytes(b.build()).readTable("T", reading);
+        EXPECT_EQ(t.columns, (std::vector<std::string> {"First", "Again", "late", "Сумма"}));
+        ASSERT_EQ(t.rowCount(), 2u);
+        EXPECT_EQ(t.values(0), (std::vector<Cell> {number(10), number(20), empty, number(40)}));
+        EXPECT_EQ(t.values(1), (std::vector<Cell> {empty, empty, number(31), empty}));
+    }
+    auto &late = b.addSheet("Late");
+    late.setNumber(1, 0, 1).setText(0, 0, "x").setBlank(0, 0).setNumber(1, 1, 2);
+    b.addName("L", 1, area(0, 0, 1, 1));
+    const Table t = Workbook::fromBytes(b.build()).readTable("L");
+    EXPECT_EQ(t.columns, (std::vector<std::string> {"F1", "F2"}));
+    EXPECT_EQ(t.values(0), (std::vector<Cell> {number(1), number(2)}));
+}
+
 TEST(WorkbookTable, KeepsEmptyRowsInsideTheArea)
 {
     WorkbookBuilder b;
