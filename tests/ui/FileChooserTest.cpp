@@ -27,7 +27,7 @@ using namespace zort;
 namespace {
 
 // The chosen paths as the dialog's names.
-QStringList names(const std::vector<std::filesystem::path> &paths)
+QStringList chosenNames(const std::vector<std::filesystem::path> &paths)
 {
     QStringList result;
     for (const std::filesystem::path &path : paths)
@@ -237,7 +237,7 @@ private slots:
         SeenDialog seen;
         whenDialogShows(seen, typeAndOpen(typed));
         QtFileChooser chooser;
-        const QStringList chosen = names(chooser.choose());
+        const QStringList chosen = chosenNames(chooser.choose());
         QVERIFY(seen.found);
         QVERIFY(!seen.stillOpenAfterAnswer);
         QCOMPARE(chosen, expected);
@@ -271,7 +271,7 @@ private slots:
                     ->click();
         });
         QtFileChooser chooser;
-        const QStringList chosen = names(chooser.choose());
+        const QStringList chosen = chosenNames(chooser.choose());
         QVERIFY(seen.found);
         QVERIFY(!seen.stillOpenAfterAnswer);
         QCOMPARE(chosen, (QStringList {inDir("a.xls"), inDir("b.xls")}));
@@ -300,7 +300,7 @@ private slots:
         SeenDialog first;
         whenDialogShows(first,
                         typeAndOpen(quoted({m_dir.filePath("t.xlt"), m_dir.filePath("a.xls")}), 1));
-        QCOMPARE(names(chooser.choose()), (QStringList {inDir("t.xlt"), inDir("a.xls")}));
+        QCOMPARE(chosenNames(chooser.choose()), (QStringList {inDir("t.xlt"), inDir("a.xls")}));
         QCOMPARE(chooser.lastFileName(), inDir("t.xlt"));
         QCOMPARE(chooser.lastFilter(), QStringLiteral("Шаблон MS Excel (*.xlt)"));
 
@@ -324,7 +324,7 @@ private slots:
         SeenDialog seen;
         whenDialogShows(seen, typeAndOpen(quoted(names)));
         QtFileChooser chooser;
-        const QStringList chosen = names(chooser.choose());
+        const QStringList chosen = chosenNames(chooser.choose());
         QVERIFY(!seen.stillOpenAfterAnswer);
         // Typed names are taken in the folder the dialog shows.
         QStringList expected;

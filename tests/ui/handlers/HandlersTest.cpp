@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 
 using namespace zort;
@@ -104,6 +105,11 @@ struct CloseCase
     bool closed;
     int connectionCloses;
 };
+
+void PrintTo(const CloseCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class CloseTest : public HandlersTest, public ::testing::WithParamInterface<CloseCase>
 {
