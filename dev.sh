@@ -134,6 +134,9 @@ windows)
     [ -d ../shared/corpus/xls ] && folders+=(../shared/corpus/xls)
     bash tests/windows/compare_dump.sh build/dev/app/zort-check build/windows/app/zort-check.exe \
         "${folders[@]}"
+    # The examples' report, checked from a Cyrillic folder, as the Linux one writes it.
+    bash tests/windows/compare_reports.sh build/dev/app/zort-check build/windows/app/zort-check.exe \
+        examples
     ;;
 *)
     echo "usage: bash dev.sh run|test|asan|fuzz|package|windows" >&2
