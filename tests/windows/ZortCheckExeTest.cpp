@@ -158,6 +158,17 @@ TEST_F(ZortCheckExe, PrintsInTheConsolesCodePage)
             << r.out;
 }
 
+TEST_F(ZortCheckExe, ComplainsInTheConsolesCodePage)
+{
+    const ChildRun r = run({L"--no-such-option"});
+    EXPECT_EQ(r.status, 64u);
+    UINT codePage = GetConsoleOutputCP();
+    if (codePage == 0)
+        codePage = GetOEMCP();
+    EXPECT_NE(r.err.find(inCodePage(codePage, L"Неизвестный параметр")), std::string::npos)
+            << r.err;
+}
+
 TEST_F(ZortCheckExe, ExitStatusesSayWhatHappened)
 {
     const struct
