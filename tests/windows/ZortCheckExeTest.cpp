@@ -146,6 +146,15 @@ TEST_F(ZortCheckExe, ANameOutsideTheAnsiCodePageIsOpened)
             << contents(report);
 }
 
+TEST_F(ZortCheckExe, DumpsAWorkbookInACyrillicFolder)
+{
+    const ChildRun r = run({L"--dump", (m_folder / L"form-0606024-clean.xls").native()});
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_NE(r.out.find("\"format\": \"BIFF8\""), std::string::npos) << r.out;
+    // The sheet names are JSON's own UTF-8, whatever the console's code page.
+    EXPECT_NE(r.out.find("\"Титульный\""), std::string::npos) << r.out;
+}
+
 TEST_F(ZortCheckExe, PrintsInTheConsolesCodePage)
 {
     const ChildRun r = run({(m_folder / L"form-0606024-clean.xls").native()});
