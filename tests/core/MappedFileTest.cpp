@@ -97,13 +97,16 @@ TEST(MappedFile, WorkbookCutShortBetweenOpenAndQueryGivesNoResultAndLeavesOthers
     ASSERT_TRUE(dir.isValid());
     const auto cut = dir.filePath("cut.xls");
     const auto whole = dir.filePath("whole.xls");
-    // Large enough that its stream is read from the mapping, not copied out at the open.
+    // A stream large enough to be read where it lies, in a file large enough to be mapped
+    // (small workbooks are read into memory at the open): bytes past the container's sectors
+    // are no part of it.
     FormLayout layout = goodFormWithErrors();
     for (int i = 0; i < 1000; ++i)
         layout.failedChecks.push_back("Проверка " + std::to_string(i) + " не выполнена");
-    writeBytes(cut, buildForm(layout));
-    writeBytes(whole, buildForm(layout));
-    ASSERT_GT(std::filesystem::file_size(cut), 32u * 1024);
+    std::vector<std::byte> bytes = buildForm(layout);
+    bytes.resize(1024 * 1024);
+    writeBytes(cut, bytes);
+    writeBytes(whole, bytes);
 
     const auto source = makeWorkbookSource();
     Connection &connection = source->FormConnection();
