@@ -2,9 +2,11 @@
 
 #include "LocalDateTime.h"
 #include "RegionalSettings.h"
+#include "xls/ByteSource.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +68,22 @@ bool isFolder(const std::filesystem::path &path);
 // (a name starting with ".") left out, in no particular order, each as folder / name. Every
 // name is listed, whatever bytes it is made of.
 std::vector<std::filesystem::path> filesInFolder(const std::filesystem::path &folder);
+
+// A workbook file's bytes mapped read-only, so that the reader takes them where they lie
+// instead of copying them into fresh memory. A file cut short by another program while it is
+// mapped does not end the process: the missing pages read as zeros and changed() tells so, and
+// nothing read from the file since it was mapped may then be trusted.
+class MappedFile : public xls::ByteSource
+{
+public:
+    // Whether the file was found cut short while its bytes were read.
+    virtual bool changed() const = 0;
+};
+
+// The file at path mapped; nullptr when it is not mapped (no such regular file, empty, too large
+// for a workbook, or mapping is not done here): the caller then reads it as usual, which also
+// tells the user why it cannot be read.
+std::shared_ptr<const MappedFile> mapFile(const std::filesystem::path &path);
 
 // One file however it is named: device and inode on POSIX, volume and file index on Windows.
 // Two paths (a hard link, a symbolic link, "..") name the same file when their identities agree.

@@ -114,26 +114,43 @@ std::string ReportFile::encode(std::string_view text)
 void ReportFile::appendEncoded(std::string &out, std::string_view text)
 {
     const auto &bytes = windows1251Bytes();
-    out.reserve(out.size() + text.size());
-    while (!text.empty()) {
-        const auto first = static_cast<unsigned char>(text[0]);
+    // Never longer than the text: every character gives one byte.
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char *to = out.data() + start;
+    const auto *at = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = at + text.size();
+    while (at != end) {
+        const unsigned char first = *at;
         if (first < 0x80) {
-            out.push_back(static_cast<char>(first));
-            text.remove_prefix(1);
+            // ASCII stays as it is; runs are short (a space between words), so byte by byte.
+            *to++ = static_cast<char>(first);
+            ++at;
+            continue;
+        }
+        // Two-byte characters (Cyrillic among them) need no general decoding: a lead byte from
+        // C2 on is never overlong, and one continuation byte completes the character.
+        if (first >= 0xC2 && first < 0xE0 && end - at >= 2 && (at[1] & 0xC0) == 0x80) {
+            const unsigned char byte = bytes[char32_t(first & 0x1F) << 6 | (at[1] & 0x3F)];
+            *to++ = byte != 0 ? static_cast<char>(byte) : '?';
+            at += 2;
             continue;
         }
         char32_t character = 0;
-        const std::size_t length = utf8Sequence(text, character);
+        const std::size_t length = utf8Sequence(
+                std::string_view(reinterpret_cast<const char *>(at), std::size_t(end - at)),
+                character);
         if (length == 0) {
             // Not UTF-8: a name's own byte (Windows-1251 names stay those bytes).
-            out.push_back(static_cast<char>(first));
-            text.remove_prefix(1);
+            *to++ = static_cast<char>(first);
+            ++at;
             continue;
         }
         const unsigned char byte = character < 0x10000 ? bytes[character] : 0;
-        out.push_back(byte != 0 ? static_cast<char>(byte) : '?');
-        text.remove_prefix(length);
+        *to++ = byte != 0 ? static_cast<char>(byte) : '?';
+        at += length;
     }
+    out.resize(std::size_t(to - out.data()));
 }
 
 void ReportFile::writeLine(std::string_view line)

@@ -33,10 +33,21 @@ std::string utf8TerminalLine(std::string_view line)
     const auto &utf8 = utf8OfWindows1251();
     std::string text;
     text.reserve(report.size() + report.size() / 2);
-    for (std::size_t i = 0; i < report.size(); ++i) {
-        if (report[i] == '\r' && i + 1 < report.size() && report[i + 1] == '\n')
-            continue; // the line feed that follows stands for both
-        text += utf8[static_cast<unsigned char>(report[i])];
+    for (std::size_t i = 0; i < report.size();) {
+        const auto byte = static_cast<unsigned char>(report[i]);
+        if (byte < 0x80 && byte != '\r') {
+            // A run of ASCII reads the same in both encodings.
+            std::size_t run = i + 1;
+            while (run < report.size() && static_cast<unsigned char>(report[run]) < 0x80
+                   && report[run] != '\r')
+                ++run;
+            text.append(report, i, run - i);
+            i = run;
+            continue;
+        }
+        if (!(byte == '\r' && i + 1 < report.size() && report[i + 1] == '\n'))
+            text += utf8[byte]; // a CR before a line feed goes: the line feed stands for both
+        ++i;
     }
     return text;
 }

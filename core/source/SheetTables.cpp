@@ -208,13 +208,40 @@ std::vector<std::uint32_t> orderedRows(const xls::Table &table,
     return candidates;
 }
 
-// Whether a row may pass the test against `value`: false only when SQLite is sure to reject it,
-// because the cell is null (a comparison with null is never true) or a number that compares
-// wrongly with a numeric value. Texts and dates (made texts) are left for SQLite to compare.
-bool mayPass(const xls::TableCell &cell, unsigned char op, sqlite3_value *value)
+// A test's value as a scan reads it, once for all rows.
+struct ScanBound
 {
+    unsigned char op = 0;
+    bool numeric = false; // a number: a null cell never passes
+    bool exact = false; // a number a double holds exactly, compared here
+    double bound = 0;
+};
+
+ScanBound scanBound(unsigned char op, sqlite3_value *value)
+{
+    ScanBound result;
+    result.op = op;
     const int type = sqlite3_value_type(value);
     if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        return result;
+    result.numeric = true;
+    // An integer beyond a double's exact range is left to SQLite, which compares it exactly.
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 whole = sqlite3_value_int64(value);
+        if (whole > (sqlite3_int64(1) << 53) || whole < -(sqlite3_int64(1) << 53))
+            return result;
+    }
+    result.exact = true;
+    result.bound = sqlite3_value_double(value);
+    return result;
+}
+
+// Whether a row may pass the test: false only when SQLite is sure to reject it, because the
+// cell is null (a comparison with null is never true) or a number that compares wrongly with a
+// numeric value. Texts and dates (made texts) are left for SQLite to compare.
+bool mayPass(const xls::TableCell &cell, const ScanBound &test)
+{
+    if (!test.numeric)
         return true;
     double number = 0;
     switch (cell.type) {
@@ -233,24 +260,19 @@ bool mayPass(const xls::TableCell &cell, unsigned char op, sqlite3_value *value)
     case xls::CellType::Date:
         return true;
     }
-    // An integer beyond a double's exact range is left to SQLite, which compares it exactly.
-    if (type == SQLITE_INTEGER) {
-        const sqlite3_int64 whole = sqlite3_value_int64(value);
-        if (whole > (sqlite3_int64(1) << 53) || whole < -(sqlite3_int64(1) << 53))
-            return true;
-    }
-    const double bound = sqlite3_value_double(value);
-    switch (op) {
+    if (!test.exact)
+        return true;
+    switch (test.op) {
     case SQLITE_INDEX_CONSTRAINT_EQ:
-        return number == bound;
+        return number == test.bound;
     case SQLITE_INDEX_CONSTRAINT_GT:
-        return number > bound;
+        return number > test.bound;
     case SQLITE_INDEX_CONSTRAINT_GE:
-        return number >= bound;
+        return number >= test.bound;
     case SQLITE_INDEX_CONSTRAINT_LT:
-        return number < bound;
+        return number < test.bound;
     case SQLITE_INDEX_CONSTRAINT_LE:
-        return number <= bound;
+        return number <= test.bound;
     default:
         return true;
     }
@@ -260,13 +282,16 @@ bool mayPass(const xls::TableCell &cell, unsigned char op, sqlite3_value *value)
 std::vector<std::uint32_t> candidateRows(const xls::Table &table, const std::vector<RowTest> &tests,
                                          sqlite3_value **values)
 {
+    std::vector<ScanBound> bounds;
+    bounds.reserve(tests.size());
+    for (std::size_t t = 0; t < tests.size(); ++t)
+        bounds.push_back(scanBound(tests[t].op, values[t]));
     std::vector<std::uint32_t> rows;
     rows.reserve(tests.empty() ? table.rowCount() : table.rowCount() / 8);
     for (std::size_t r = 0; r < table.rowCount(); ++r) {
         bool pass = true;
         for (std::size_t t = 0; t < tests.size() && pass; ++t)
-            pass = mayPass(table.cell(r, static_cast<std::size_t>(tests[t].column)), tests[t].op,
-                           values[t]);
+            pass = mayPass(table.cell(r, static_cast<std::size_t>(tests[t].column)), bounds[t]);
         if (pass)
             rows.push_back(static_cast<std::uint32_t>(r));
     }

@@ -154,7 +154,16 @@ public:
                     m_prepared.clear();
                 found = m_prepared.emplace(sql, prepare(statement, sql)).first;
             }
-            return step(statement, found->second.statement.get());
+            SqliteQueryResult result;
+            try {
+                result = step(statement, found->second.statement.get());
+            } catch (...) {
+                // A file cut short while read explains whatever failed with it.
+                m_provider->throwIfChanged();
+                throw;
+            }
+            m_provider->throwIfChanged();
+            return result;
         } catch (const std::bad_alloc &) {
             throw outOfMemory(m_workbook);
         }

@@ -125,6 +125,9 @@ public:
     // False only when the workbook surely has no such name, told without reading a table; a
     // provider that cannot tell so cheaply keeps this default, and table() answers instead.
     virtual bool defines(std::string_view) { return true; }
+    // Throws DataSourceError when the workbook's file was found changed while it was read, so
+    // that nothing read from it is taken for the workbook's content; called after each result.
+    virtual void throwIfChanged() const { }
 };
 
 // Opens the workbook at a path; throws DataSourceError with a message for the user.

@@ -67,14 +67,10 @@ private:
     // Notes a used cell; returns whether it lies inside the area.
     bool use(std::uint32_t row, std::uint16_t column)
     {
-        if (!m_used) {
-            m_used = true;
-            m_lastRow = row;
-            m_lastColumn = column;
-        } else {
-            m_lastRow = std::max(m_lastRow, row);
-            m_lastColumn = std::max(m_lastColumn, column);
-        }
+        // Both start at 0, so the first cell's place is simply taken.
+        m_used = true;
+        m_lastRow = std::max(m_lastRow, row);
+        m_lastColumn = std::max(m_lastColumn, column);
         return row >= m_area.firstRow && row <= m_area.lastRow && column >= m_area.firstColumn
                && column <= m_area.lastColumn && column <= kMaxColumn;
     }
@@ -91,20 +87,19 @@ private:
         }
         const TableCell cell {number, text, areaColumn, type,
                               static_cast<std::uint16_t>(areaRow - 1)};
-        if (!m_cells.empty()) {
-            TableCell &last = m_cells.back();
-            const std::uint32_t lastKey = placeKey(last.row, last.column);
-            const std::uint32_t key = placeKey(cell.row, cell.column);
-            if (lastKey == key) {
-                last = cell;
+        const std::uint32_t key = placeKey(cell.row, cell.column);
+        // In order, each cell comes after the last one kept: one comparison with its place.
+        if (key <= m_lastKey && !m_cells.empty()) {
+            if (key == m_lastKey) {
+                m_cells.back() = cell;
                 return;
             }
-            if (lastKey > key)
-                m_unordered = true;
+            m_unordered = true;
         }
         if (m_cells.size() + m_headerCells >= m_limit)
             tooManyCells();
         m_cells.push_back(cell);
+        m_lastKey = key;
     }
     void putHeader(std::uint8_t column, CellType type, double number, std::uint32_t text);
     // An empty cell: it only takes away what an earlier record put at the same place.
@@ -137,6 +132,7 @@ private:
     std::array<TableCell, kMaxColumn + 1> m_header {}; // by column; Empty where none
     std::size_t m_headerCells = 0; // header cells that hold something
     std::vector<TableCell> m_cells; // the rows below the header
+    std::uint32_t m_lastKey = 0; // the place of m_cells.back()
     std::vector<std::string> m_texts;
     // Shared strings already decoded into m_texts: a string many cells use is decoded once.
     std::unordered_map<std::uint32_t, std::uint32_t> m_decoded;
@@ -230,10 +226,12 @@ void AreaCollector::clear(std::uint32_t row, std::uint16_t column)
     const TableCell &last = m_cells.back();
     const std::uint32_t lastKey = placeKey(last.row, last.column);
     const std::uint32_t key = placeKey(areaRow - 1, c);
-    if (!m_unordered && lastKey == key)
+    if (!m_unordered && lastKey == key) {
         m_cells.pop_back(); // in order, a cell's records follow one another
-    else if (m_unordered || lastKey > key)
+        m_lastKey = m_cells.empty() ? 0 : placeKey(m_cells.back().row, m_cells.back().column);
+    } else if (m_unordered || lastKey > key) {
         put(row, column, CellType::Empty, 0); // sorted out, and dropped, at the end
+    }
 }
 
 std::uint32_t AreaCollector::ownText(std::string text)
