@@ -436,7 +436,9 @@ private:
                                    const std::vector<StatementName> &names, const Attempt &failed)
     {
         const std::string detail = sqlite3_errmsg(m_db);
-        if (m_denied)
+        // Some SQLite versions refuse a table-valued pragma without asking the authorizer in a way
+        // it records; the result code says the same.
+        if (m_denied || (failed.rc & 0xff) == SQLITE_AUTH)
             return DataSourceError("Запрос \"" + statement + "\" к книге \"" + m_workbook
                                    + "\" не выполнен: такие запросы не разрешены");
         // The tables of the open workbook the statement names.
