@@ -1,10 +1,7 @@
 #include "CheckListControl.h"
 
 #include "WideText.h"
-
-#include <commctrl.h>
-#include <shellapi.h>
-#include <windowsx.h>
+#include "Win32Api.h"
 
 namespace zort::win32 {
 

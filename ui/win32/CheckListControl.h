@@ -2,11 +2,11 @@
 
 #include "DocumentList.h"
 #include "DocumentListView.h"
+#include "Win32Api.h"
 
 #include <filesystem>
 #include <functional>
 #include <vector>
-#include <windows.h>
 
 namespace zort::win32 {
 

@@ -2,11 +2,11 @@
 
 #include "MainWindow.h"
 #include "MainWindowServices.h"
+#include "Win32Api.h"
 #include "un_Main.h"
 
 #include <functional>
 #include <memory>
-#include <windows.h>
 
 namespace zort::win32 {
 

@@ -2,9 +2,9 @@
 
 #include "UiTexts.h"
 #include "WideText.h"
+#include "Win32Api.h"
 
 #include <algorithm>
-#include <commctrl.h>
 #include <cwchar>
 
 namespace zort::win32 {
@@ -52,6 +52,8 @@ MainWindow::MainWindow(HINSTANCE instance)
 MainWindow::~MainWindow()
 {
     m_report.reset();
+    // Gone with its owner, not closed by the user: the event loop is not told to end.
+    m_closing = false;
     if (m_handle && IsWindow(m_handle))
         DestroyWindow(m_handle);
     m_list.reset();
@@ -274,11 +276,15 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_CLOSE:
-        if (!m_handlers.FormClose || m_handlers.FormClose())
+        if (!m_handlers.FormClose || m_handlers.FormClose()) {
+            m_closing = true;
             DestroyWindow(m_handle);
+        }
         return 0;
     case WM_DESTROY:
-        PostQuitMessage(0);
+        // The confirmed close ends the program's event loop.
+        if (m_closing)
+            PostQuitMessage(0);
         return 0;
     case WM_QUERYENDSESSION:
         return TRUE;

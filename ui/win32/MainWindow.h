@@ -4,12 +4,12 @@
 #include "CheckListControl.h"
 #include "MainWindowView.h"
 #include "ReportWindow.h"
+#include "Win32Api.h"
 #include "WindowHandlers.h"
 #include "WindowLayout.h"
 
 #include <memory>
 #include <vector>
-#include <windows.h>
 
 namespace zort::win32 {
 
@@ -62,6 +62,7 @@ private:
     std::unique_ptr<ReportWindow> m_report;
     WindowHandlers m_handlers;
     HWND m_lastFocus = nullptr;
+    bool m_closing = false;
 };
 
 } // namespace zort::win32

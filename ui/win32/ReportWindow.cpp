@@ -2,9 +2,9 @@
 
 #include "UiTexts.h"
 #include "WideText.h"
+#include "Win32Api.h"
 #include "Win32Texts.h"
 
-#include <commctrl.h>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Win32Api.h"
+
 #include <filesystem>
-#include <windows.h>
 
 namespace zort::win32 {
 

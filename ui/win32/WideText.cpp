@@ -1,7 +1,8 @@
 #include "WideText.h"
 
+#include "Win32Api.h"
+
 #include <climits>
-#include <windows.h>
 
 namespace zort::win32 {
 

@@ -1,10 +1,9 @@
 #include "Win32FileChooser.h"
 
+#include "Win32Api.h"
 #include "Win32Texts.h"
 
 #include <algorithm>
-#include <cderr.h>
-#include <commctrl.h>
 #include <stdexcept>
 
 namespace zort::win32 {

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "FileChooser.h"
+#include "Win32Api.h"
 
-#include <commdlg.h>
 #include <list>
 #include <string>
 #include <vector>
-#include <windows.h>
 
 namespace zort::win32 {
 

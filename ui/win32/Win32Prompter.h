@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Prompter.h"
-
-#include <windows.h>
+#include "Win32Api.h"
 
 namespace zort::win32 {
 

@@ -1,6 +1,6 @@
 #include "Win32Shell.h"
 
-#include <shellapi.h>
+#include "Win32Api.h"
 
 namespace zort::win32 {
 
