@@ -1,7 +1,7 @@
 // zort: the window for checking reporting-form workbooks.
-#include "MainWindowServices.h"
+#include "DefaultServices.h"
+#include "MainWindow.h"
 #include "StartUp.h"
-#include "un_Main.h"
 
 #include <QApplication>
 
@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     zort::prepareApplication(application);
 
-    zort::TfrmMain frmMain(zort::defaultServices());
+    zort::MainWindow frmMain(zort::defaultServices());
     frmMain.show();
     return application.exec();
 }

@@ -5,12 +5,9 @@
 #include "CheckRun.h"
 #include "FormChecker.h"
 #include "FormFiles.h"
-#include "SqliteWorkbookSource.h"
+#include "source/WorkbookSource.h"
+#include "xls/TextCase.h"
 #include "xls/Workbook.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QString>
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -27,8 +24,8 @@ using zort::bench::FormFile;
 class QuietHost : public zort::CheckRunHost
 {
 public:
-    void showMessage(const QString &) override { }
-    void openReport(const QString &) override { }
+    void showMessage(const std::string &) override { }
+    void openReport(const std::filesystem::path &) override { }
 };
 
 // The tables of one workbook, read once and copied out for every connection.
@@ -42,9 +39,7 @@ public:
     std::optional<zort::xls::Table> table(std::string_view name) override
     {
         for (const auto &[key, table] : m_tables) {
-            if (QString::fromStdString(key).compare(QString::fromUtf8(name.data(), name.size()),
-                                                    Qt::CaseInsensitive)
-                == 0)
+            if (zort::xls::equalsIgnoreCase(key, name))
                 return table;
         }
         return std::nullopt;
@@ -54,32 +49,31 @@ private:
     const std::map<std::string, zort::xls::Table> &m_tables;
 };
 
-using Workbooks = std::map<QString, std::map<std::string, zort::xls::Table>>;
+using Workbooks = std::map<std::filesystem::path, std::map<std::string, zort::xls::Table>>;
 
 Workbooks readAll(const std::vector<const FormFile *> &files)
 {
     Workbooks all;
     for (const FormFile *file : files) {
         const auto workbook = zort::xls::Workbook::open(file->path.string());
-        auto &tables = all[QString::fromStdString(file->path.string())];
+        auto &tables = all[std::filesystem::absolute(file->path)];
         for (const char *name : {"Data_Adr", "T_Check"})
             tables[name] = workbook.readTable(name);
     }
     return all;
 }
 
-QString reportPath()
+std::filesystem::path reportPath()
 {
-    return QString::fromStdString((std::filesystem::temp_directory_path()
-                                   / ("zort_check_bench_" + std::to_string(getpid()) + ".txt"))
-                                          .string());
+    return std::filesystem::temp_directory_path()
+           / ("zort_check_bench_" + std::to_string(getpid()) + ".txt");
 }
 
 std::vector<zort::DocumentEntry> entriesOf(const std::vector<const FormFile *> &files)
 {
     std::vector<zort::DocumentEntry> entries;
     for (const FormFile *file : files)
-        entries.push_back({QString::fromStdString(file->path.string()), true});
+        entries.push_back({file->path, true});
     return entries;
 }
 
@@ -91,7 +85,8 @@ void finish(benchmark::State &state, const std::vector<const FormFile *> &files)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["forms"] = static_cast<double>(files.size());
     state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
-    QFile::remove(reportPath());
+    std::error_code ignored;
+    std::filesystem::remove(reportPath(), ignored);
 }
 
 // One run over the files, as zort-check --report does it after its start.
@@ -101,9 +96,9 @@ void run(benchmark::State &state, const std::vector<const FormFile *> &files,
     const auto entries = entriesOf(files);
     QuietHost host;
     for (auto _ : state) {
-        auto source = opener ? std::make_unique<zort::SqliteWorkbookSource>(opener)
-                             : std::make_unique<zort::SqliteWorkbookSource>();
-        zort::FormChecker checker(std::move(source), reportPath());
+        zort::FormChecker checker(opener ? zort::makeWorkbookSource(opener)
+                                         : zort::makeWorkbookSource(),
+                                  reportPath());
         if (zort::runChecks(checker, entries, host) != zort::RunOutcome::ReportWritten) {
             state.SkipWithError("the run wrote no report");
             return;
@@ -137,8 +132,8 @@ void checkRunOverTables(benchmark::State &state, std::vector<const FormFile *> (
     if (it == read.end())
         it = read.emplace(files, readAll(files())).first;
     const Workbooks &workbooks = it->second;
-    run(state, files(), [&workbooks](const QString &path) {
-        return std::make_unique<TablesInMemory>(workbooks.at(QFileInfo(path).absoluteFilePath()));
+    run(state, files(), [&workbooks](const std::filesystem::path &path) {
+        return std::make_unique<TablesInMemory>(workbooks.at(std::filesystem::absolute(path)));
     });
 }
 

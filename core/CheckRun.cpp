@@ -15,10 +15,10 @@ public:
     RunScope(FormChecker &checker, const std::vector<DocumentEntry> &entries)
         : m_checker(checker)
     {
-        QStringList workbooks;
+        std::vector<std::filesystem::path> workbooks;
         for (const DocumentEntry &entry : entries) {
             if (entry.ticked)
-                workbooks << entry.path;
+                workbooks.push_back(entry.path);
         }
         m_checker.beginRun(workbooks);
     }
@@ -35,7 +35,7 @@ private:
 RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &entries,
                      CheckRunHost &host)
 {
-    const QString chooseDocument = QStringLiteral("Выберите документ для проверки.");
+    const std::string chooseDocument = "Выберите документ для проверки.";
     if (entries.empty()) {
         host.showMessage(chooseDocument);
         return RunOutcome::NothingTicked;
@@ -55,13 +55,13 @@ RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &ent
             continue;
         }
         checker.state().FormPath = entry.path;
-        QString formCode = QStringLiteral("0");
+        std::string formCode = "0";
         if (checker.ConnectToForm(checker.state().FormPath)) {
             // A workbook that cannot be identified is reported as not recognised.
             try {
                 formCode = checker.identifyForm();
             } catch (const std::exception &) {
-                formCode = QStringLiteral("0");
+                formCode = "0";
             }
         }
         // Errors of the report writer end the run.

@@ -2,11 +2,12 @@
 
 namespace zort {
 
-QString errorDisplayText(const QString &message)
+std::string errorDisplayText(const std::string &message)
 {
-    if (message.isEmpty() || message.back() <= QLatin1Char('.'))
+    // Every byte of a character outside ASCII is above ".", so the last byte decides alike.
+    if (message.empty() || static_cast<unsigned char>(message.back()) <= '.')
         return message;
-    return message + QLatin1Char('.');
+    return message + '.';
 }
 
 } // namespace zort

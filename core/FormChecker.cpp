@@ -2,31 +2,33 @@
 
 #include "PathRules.h"
 #include "Platform.h"
-#include "ReportFile.h"
+#include "ReportFileSink.h"
+#include "ReportSink.h"
+
+#include <array>
+#include <string_view>
 
 namespace zort {
 
 namespace {
 
-const QString acceptedFormCodes =
-        QStringLiteral("#0606024#0606021#0606020#0606026#0000001#0000002#");
+constexpr std::string_view acceptedFormCodes = "#0606024#0606021#0606020#0606026#0000001#0000002#";
 
-const QString identificationStatement =
-        QStringLiteral("Select Val from Data_Adr Where ID_Element = 'P_OKUD'");
-const QString captionStatement =
-        QStringLiteral("Select (Name &  Val) as CaptionInForm, ID_Element from Data_Adr");
-const QString failedChecksStatement = QStringLiteral(
+const std::string identificationStatement = "Select Val from Data_Adr Where ID_Element = 'P_OKUD'";
+const std::string captionStatement =
+        "Select (Name &  Val) as CaptionInForm, ID_Element from Data_Adr";
+const std::string failedChecksStatement =
         "Select ID_Form, ID_Section, ID_Rule, ID_Check, Name, Result from T_Check where "
-        "Result>0 Order by ID_Form, ID_Section, ID_Rule, ID_Check");
-const QString formNameFilter = QStringLiteral(" ID_Element = 'P_FormName'");
-const QString nameFilter = QStringLiteral(" ID_Element = 'P_Name'");
+        "Result>0 Order by ID_Form, ID_Section, ID_Rule, ID_Check";
+const std::string formNameFilter = " ID_Element = 'P_FormName'";
+const std::string nameFilter = " ID_Element = 'P_Name'";
 
 // "Greater than "0"" as the report writer decides it: byte by byte on the Windows-1251 text.
-// Every character outside ASCII encodes to a byte above "0" (or to "?", also above it), so
-// comparing UTF-16 code units gives the same answer.
-bool isRecognisedCode(const QString &code)
+// Every character outside ASCII encodes to a byte above "0" (or to "?", also above it), and so
+// does every byte of its UTF-8 form: comparing the UTF-8 bytes, unsigned, gives the same answer.
+bool isRecognisedCode(const std::string &code)
 {
-    return QString::compare(code, QStringLiteral("0"), Qt::CaseSensitive) > 0;
+    return code.compare("0") > 0;
 }
 
 // Leaves the query's filtering off however the caption steps end: a filter left on would hide
@@ -44,7 +46,7 @@ public:
         try {
             if (m_query.Filtered())
                 m_query.setFiltered(false);
-            m_query.setFilterText(QString());
+            m_query.setFilterText(std::string());
         } catch (...) {
             // The error that brought us here is the one the user needs to see.
         }
@@ -54,20 +56,49 @@ private:
     Query &m_query;
 };
 
-QString filteredCaption(Query &query, const QString &filter)
+std::string filteredCaption(Query &query, const std::string &filter)
 {
     query.setFiltered(false);
     query.setFilterText(filter);
     query.setFiltered(true);
-    return query.fieldText(QStringLiteral("CaptionInForm"));
+    return query.fieldText("CaptionInForm");
 }
+
+// Ends the block however Verification leaves: a block left open by an error keeps the lines
+// given so far as far as the sink takes them.
+class OpenBlock
+{
+public:
+    OpenBlock(ReportSink &sink, bool first)
+        : m_sink(sink)
+    {
+        m_sink.beginBlock(first);
+    }
+    OpenBlock(const OpenBlock &) = delete;
+    OpenBlock &operator=(const OpenBlock &) = delete;
+    ~OpenBlock()
+    {
+        if (m_open)
+            m_sink.abandonBlock();
+    }
+    void writeLine(std::string_view line) { m_sink.writeLine(line); }
+    void end()
+    {
+        m_open = false;
+        m_sink.endBlock();
+    }
+
+private:
+    ReportSink &m_sink;
+    bool m_open = true;
+};
 
 } // namespace
 
-FormChecker::FormChecker(std::unique_ptr<WorkbookSource> source, QString reportPath)
+FormChecker::FormChecker(std::unique_ptr<WorkbookSource> source, std::filesystem::path reportPath)
     : m_source(std::move(source))
     , m_reportPath(std::move(reportPath))
-    , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_clock(platform::localNow)
 {
     m_source->setRegionalSettings(m_settings);
 }
@@ -80,11 +111,11 @@ void FormChecker::setRegionalSettings(const RegionalSettings &settings)
     m_source->setRegionalSettings(settings);
 }
 
-void FormChecker::beginRun(const QStringList &workbookPaths)
+void FormChecker::beginRun(const std::vector<std::filesystem::path> &workbookPaths)
 {
     endRun();
     m_inRun = true;
-    for (const QString &path : workbookPaths) {
+    for (const std::filesystem::path &path : workbookPaths) {
         if (const auto identity = platform::fileIdentity(path))
             m_runWorkbooks.push_back(*identity);
     }
@@ -97,10 +128,11 @@ void FormChecker::endRun()
     m_reportLock.release();
 }
 
-bool FormChecker::ConnectToForm(const QString &path)
+bool FormChecker::ConnectToForm(const std::filesystem::path &path)
 {
     try {
-        FormLocation location = locateForm(path, nativePathStyle(), platform::shortFolder);
+        FormLocation location =
+                locateForm(platform::pathText(path), nativePathStyle(), platform::shortFolder);
         m_state.FormFileName = std::move(location.fileName);
         m_state.FormShortDir = std::move(location.shortDir);
         m_state.FormConnectString = std::move(location.connectString);
@@ -118,37 +150,39 @@ bool FormChecker::ConnectToForm(const QString &path)
     }
 }
 
-bool FormChecker::Form_ID_Check(const QString &code)
+bool FormChecker::Form_ID_Check(const std::string &code)
 {
     // "#" + code + "#" found in the list, and the code one whole entry of it: a text that
     // holds "#" itself ("0606024#0606021") spans two entries and is no form code.
-    return !code.isEmpty() && !code.contains(u'#')
-           && acceptedFormCodes.contains(u'#' + code + u'#', Qt::CaseSensitive);
+    return !code.empty() && code.find('#') == std::string::npos
+           && acceptedFormCodes.find('#' + code + '#') != std::string_view::npos;
 }
 
-QString FormChecker::identifyForm()
+std::string FormChecker::identifyForm()
 {
     Query &query = m_source->qwData();
     query.replaceStatement(identificationStatement);
     query.open();
-    const QString code = query.value(QStringLiteral("Val")).toText();
+    const std::string code = query.value("Val").toText();
     if (Form_ID_Check(code))
         return query.fieldText(0);
-    return QStringLiteral("0");
+    return "0";
 }
 
-ReportBlock FormChecker::Verification(bool first, const QString &code)
+ReportBlock FormChecker::Verification(bool first, const std::string &code)
 {
     ReportBlock block;
-    block.path = m_state.FormPath;
+    block.path = platform::pathText(m_state.FormPath);
     block.code = code;
 
-    ReportFile file(m_reportPath,
-                    first ? platform::OpenMode::StartAfresh : platform::OpenMode::Append,
-                    m_inRun ? &m_reportLock : nullptr, m_runWorkbooks);
-    const QDateTime started = m_clock();
-    block.date = m_settings.formatDate(started.date());
-    block.startTime = m_settings.formatTime(started.time());
+    std::unique_ptr<ReportFileSink> fileSink;
+    if (!m_sink)
+        fileSink = std::make_unique<ReportFileSink>(m_reportPath, m_inRun ? &m_reportLock : nullptr,
+                                                    m_runWorkbooks);
+    OpenBlock file(m_sink ? *m_sink : *fileSink, first);
+    const LocalDateTime started = m_clock();
+    block.date = m_settings.formatDate(started.date);
+    block.startTime = m_settings.formatTime(started.time);
     file.writeLine(block.fileLine());
     file.writeLine(block.dateLine());
 
@@ -165,7 +199,7 @@ ReportBlock FormChecker::Verification(bool first, const QString &code)
             block.nameCaption = filteredCaption(query, nameFilter);
             file.writeLine(block.nameCaption);
             query.setFiltered(false);
-            query.setFilterText(QString());
+            query.setFilterText(std::string());
         }
 
         query.replaceStatement(failedChecksStatement);
@@ -176,12 +210,12 @@ ReportBlock FormChecker::Verification(bool first, const QString &code)
             for (; !query.eof(); query.next()) {
                 FailedCheck check;
                 if (m_record == FailedCheckRecord::NamesAndPositions) {
-                    check.idForm = query.fieldText(QStringLiteral("ID_Form"));
-                    check.idSection = query.fieldText(QStringLiteral("ID_Section"));
-                    check.idRule = query.fieldText(QStringLiteral("ID_Rule"));
-                    check.idCheck = query.fieldText(QStringLiteral("ID_Check"));
+                    check.idForm = query.fieldText("ID_Form");
+                    check.idSection = query.fieldText("ID_Section");
+                    check.idRule = query.fieldText("ID_Rule");
+                    check.idCheck = query.fieldText("ID_Check");
                 }
-                check.name = query.fieldText(QStringLiteral("Name"));
+                check.name = query.fieldText("Name");
                 file.writeLine(check.name);
                 ++block.failedCheckCount;
                 if (m_record != FailedCheckRecord::CountOnly)
@@ -189,17 +223,17 @@ ReportBlock FormChecker::Verification(bool first, const QString &code)
             }
         }
         query.close();
-        query.replaceStatement(QString());
+        query.replaceStatement(std::string());
     } else {
-        for (const QString &line : ReportBlock::notRecognisedLines())
+        for (const std::string &line : ReportBlock::notRecognisedLines())
             file.writeLine(line);
     }
 
-    block.finishTime = m_settings.formatTime(m_clock().time());
+    block.finishTime = m_settings.formatTime(m_clock().time);
     file.writeLine(block.closingLine());
     for (int i = 0; i < 3; ++i)
-        file.writeLine(QString());
-    file.close();
+        file.writeLine({});
+    file.end();
     return block;
 }
 

@@ -1,22 +1,24 @@
 #include "PathRules.h"
 
-#include "ConnectionString.h"
+#include "source/ConnectionString.h"
 
 namespace zort {
 
 namespace {
 
-bool isSeparator(QChar c, PathStyle style)
+bool isSeparator(char c, PathStyle style)
 {
     if (style == PathStyle::Windows)
-        return c == u'\\' || c == u':';
-    return c == u'/';
+        return c == '\\' || c == ':';
+    return c == '/';
 }
 
-qsizetype lastSeparator(const QString &path, PathStyle style)
+// Byte by byte: a separator is ASCII, and no byte of a longer UTF-8 sequence (nor of a name kept
+// as its own bytes) is ASCII, so none is taken for one.
+std::ptrdiff_t lastSeparator(const std::string &path, PathStyle style)
 {
-    for (qsizetype i = path.size() - 1; i >= 0; --i) {
-        if (isSeparator(path[i], style))
+    for (std::ptrdiff_t i = std::ptrdiff_t(path.size()) - 1; i >= 0; --i) {
+        if (isSeparator(path[std::size_t(i)], style))
             return i;
     }
     return -1;
@@ -33,35 +35,36 @@ PathStyle nativePathStyle()
 #endif
 }
 
-QChar folderSeparator(PathStyle style)
+char folderSeparator(PathStyle style)
 {
-    return style == PathStyle::Windows ? QChar(u'\\') : QChar(u'/');
+    return style == PathStyle::Windows ? '\\' : '/';
 }
 
-QString filePart(const QString &path, PathStyle style)
+std::string filePart(const std::string &path, PathStyle style)
 {
-    return path.mid(lastSeparator(path, style) + 1);
+    return path.substr(std::size_t(lastSeparator(path, style) + 1));
 }
 
-QString folderPart(const QString &path, PathStyle style)
+std::string folderPart(const std::string &path, PathStyle style)
 {
-    const qsizetype last = lastSeparator(path, style);
+    const std::ptrdiff_t last = lastSeparator(path, style);
     if (last < 0)
         return {};
     // A drive's ":" always stays; a folder separator stays only where it is the root itself.
-    const QChar sep = folderSeparator(style);
-    if (path[last] == sep && last > 0 && !isSeparator(path[last - 1], style))
-        return path.left(last);
-    return path.left(last + 1);
+    const std::size_t at = std::size_t(last);
+    if (path[at] == folderSeparator(style) && at > 0 && !isSeparator(path[at - 1], style))
+        return path.substr(0, at);
+    return path.substr(0, at + 1);
 }
 
-QString formConnectString(const QString &shortFolder, const QString &fileName, PathStyle style)
+std::string formConnectString(const std::string &shortFolder, const std::string &fileName,
+                              PathStyle style)
 {
     return ConnectionString::forWorkbook(shortFolder + folderSeparator(style) + fileName,
                                          shortFolder);
 }
 
-FormLocation locateForm(const QString &path, PathStyle style,
+FormLocation locateForm(const std::string &path, PathStyle style,
                         const ShortFolderFunction &shortFolder)
 {
     FormLocation location;

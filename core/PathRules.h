@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <functional>
+#include <string>
 
 namespace zort {
 
@@ -30,7 +29,8 @@ std::string folderPart(const std::string &path, PathStyle style);
 // "DSN=DataVELT;DBQ=<folder><separator><file>;DefaultDir=<folder>;". A value that holds ";" or
 // starts with "{" is written in braces with "}" doubled, as ODBC connection strings quote;
 // ordinary paths are written as they are.
-std::string formConnectString(const std::string &shortFolder, const std::string &fileName, PathStyle style);
+std::string formConnectString(const std::string &shortFolder, const std::string &fileName,
+                              PathStyle style);
 
 // The three texts a workbook's connection is built from, in the order they are made: the file
 // part, the short form of the folder part, and the connection string over both.

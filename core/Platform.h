@@ -52,8 +52,8 @@ std::filesystem::path currentFolder();
 // Whether path names a folder (following links).
 bool isFolder(const std::filesystem::path &path);
 // The files in a folder that are shown to a user: regular files and links to them, hidden ones
-// (a name starting with ".") left out, in no particular order. Every name is listed, whatever
-// bytes it is made of.
+// (a name starting with ".") left out, in no particular order, each as folder / name. Every
+// name is listed, whatever bytes it is made of.
 std::vector<std::filesystem::path> filesInFolder(const std::filesystem::path &folder);
 
 // One file however it is named: device and inode on POSIX, volume and file index on Windows.

@@ -2,48 +2,52 @@
 
 namespace zort {
 
-QString ReportBlock::fileLine() const
+std::string ReportBlock::fileLine() const
 {
-    return QStringLiteral("Файл: ") + path;
+    return "Файл: " + path;
 }
 
-QString ReportBlock::dateLine() const
+std::string ReportBlock::dateLine() const
 {
-    return QStringLiteral("Дата: ") + date + QStringLiteral("   ") + startTime;
+    return "Дата: " + date + "   " + startTime;
 }
 
-QStringList ReportBlock::notRecognisedLines()
+std::vector<std::string> ReportBlock::notRecognisedLines()
 {
-    const QString stars(66, u'*');
-    return {stars, QStringLiteral("***      Ошибка №1: Неизвестный документ!!!      ***"), stars};
+    const std::string stars(66, '*');
+    return {stars, "***      Ошибка №1: Неизвестный документ!!!      ***", stars};
 }
 
-QString ReportBlock::noErrorsLine()
+std::string ReportBlock::noErrorsLine()
 {
-    return QStringLiteral("Ошибки в документе не найдены.");
+    return "Ошибки в документе не найдены.";
 }
 
-QString ReportBlock::closingLine() const
+std::string ReportBlock::closingLine() const
 {
-    return QStringLiteral("Проверка завершена: ") + finishTime + u'.';
+    return "Проверка завершена: " + finishTime + '.';
 }
 
-QStringList ReportBlock::lines() const
+std::vector<std::string> ReportBlock::lines() const
 {
-    QStringList out {fileLine(), dateLine()};
+    std::vector<std::string> out {fileLine(), dateLine()};
     if (recognised) {
-        if (hasCaptions)
-            out << formNameCaption << nameCaption;
+        if (hasCaptions) {
+            out.push_back(formNameCaption);
+            out.push_back(nameCaption);
+        }
         if (failedCheckCount == 0) {
-            out << noErrorsLine();
+            out.push_back(noErrorsLine());
         } else {
             for (const FailedCheck &check : failedChecks)
-                out << check.name;
+                out.push_back(check.name);
         }
     } else {
-        out << notRecognisedLines();
+        for (std::string &line : notRecognisedLines())
+            out.push_back(std::move(line));
     }
-    out << closingLine() << QString() << QString() << QString();
+    out.push_back(closingLine());
+    out.insert(out.end(), 3, std::string());
     return out;
 }
 

@@ -10,12 +10,47 @@ namespace zort {
 
 namespace {
 
+// The length of the well-formed UTF-8 sequence at the start of bytes and its character, or 0
+// when the first byte starts none (overlong forms and encoded surrogates are not UTF-8).
+std::size_t utf8Sequence(std::string_view bytes, char32_t &character)
+{
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t length = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        character = lead & 0x1F;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        character = lead & 0x0F;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        character = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(bytes[i]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        character = (character << 6) | (next & 0x3F);
+    }
+    if (character < least || character > 0x10FFFF || (character >= 0xD800 && character < 0xE000))
+        return 0;
+    return length;
+}
+
 // Large enough that a block of tens of thousands of lines takes a handful of writes.
 constexpr std::size_t flushThreshold = 256 * 1024;
 
-// UTF-16 code unit -> Windows-1251 byte, 0 where the code page lacks the character. Built
-// once from the reader's code page table, so both directions agree; a lookup per character
-// keeps a block of tens of thousands of lines cheap.
+// Character (below U+10000) -> Windows-1251 byte, 0 where the code page lacks the character.
+// Built once from the reader's code page table, so both directions agree; a lookup per
+// character keeps a block of tens of thousands of lines cheap.
 const std::array<unsigned char, 0x10000> &windows1251Bytes()
 {
     static const std::array<unsigned char, 0x10000> table = [] {
@@ -24,16 +59,13 @@ const std::array<unsigned char, 0x10000> &windows1251Bytes()
             bytes[b] = static_cast<unsigned char>(b);
         for (unsigned b = 0x80; b < 0x100; ++b) {
             const char byte = static_cast<char>(b);
-            const QString decoded =
-                    QString::fromStdString(xls::decodeCodePage(1251, std::string_view(&byte, 1)));
+            const std::string decoded = xls::decodeCodePage(1251, std::string_view(&byte, 1));
             // Bytes the code page leaves unassigned decode to a replacement, never back.
-            if (decoded.size() == 1
-                && xls::encodeWindows1251(decoded.toStdString()) == std::string(1, byte))
-                bytes[decoded[0].unicode()] = static_cast<unsigned char>(b);
+            char32_t character = 0;
+            if (decoded.size() > 1 && utf8Sequence(decoded, character) == decoded.size()
+                && character < 0x10000 && xls::encodeWindows1251(decoded) == std::string(1, byte))
+                bytes[character] = static_cast<unsigned char>(b);
         }
-        // A name's bytes as the user's system has them: Windows-1251 names stay those bytes.
-        for (char16_t unit = 0xDC80; unit <= 0xDCFF; ++unit)
-            bytes[unit] = *platform::escapedNameByte(unit);
         return bytes;
     }();
     return table;
@@ -47,15 +79,16 @@ void check(const platform::IoStatus &status)
 
 } // namespace
 
-ReportFile::ReportFile(const QString &path, platform::OpenMode mode, platform::HeldLock *held,
+ReportFile::ReportFile(const std::filesystem::path &path, platform::OpenMode mode,
+                       platform::HeldLock *held,
                        const std::vector<platform::FileIdentity> &workbooks)
 {
     check(m_file.open(path, mode, held));
     if (std::find(workbooks.begin(), workbooks.end(), m_file.identity()) != workbooks.end()) {
         (void)m_file.close();
-        throw ReportIoError(5, QStringLiteral("Файл отчёта «%1» — одна из проверяемых книг. "
-                                              "Отчёт в него не записан, книга не изменена.")
-                                       .arg(path));
+        throw ReportIoError(5, "Файл отчёта «" + platform::pathText(path)
+                                       + "» — одна из проверяемых книг. "
+                                         "Отчёт в него не записан, книга не изменена.");
     }
     if (mode == platform::OpenMode::StartAfresh)
         check(m_file.empty());
@@ -71,28 +104,39 @@ ReportFile::~ReportFile()
     (void)m_file.close();
 }
 
-std::string ReportFile::encode(const QString &text)
+std::string ReportFile::encode(std::string_view text)
 {
     std::string out;
     appendEncoded(out, text);
     return out;
 }
 
-void ReportFile::appendEncoded(std::string &out, const QString &text)
+void ReportFile::appendEncoded(std::string &out, std::string_view text)
 {
     const auto &bytes = windows1251Bytes();
-    out.reserve(out.size() + std::size_t(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text[i + 1].unicode()))
-            ++i; // one character outside the code page
-        const unsigned char byte = bytes[unit];
-        out.push_back(byte != 0 || unit == 0 ? static_cast<char>(byte) : '?');
+    out.reserve(out.size() + text.size());
+    while (!text.empty()) {
+        const auto first = static_cast<unsigned char>(text[0]);
+        if (first < 0x80) {
+            out.push_back(static_cast<char>(first));
+            text.remove_prefix(1);
+            continue;
+        }
+        char32_t character = 0;
+        const std::size_t length = utf8Sequence(text, character);
+        if (length == 0) {
+            // Not UTF-8: a name's own byte (Windows-1251 names stay those bytes).
+            out.push_back(static_cast<char>(first));
+            text.remove_prefix(1);
+            continue;
+        }
+        const unsigned char byte = character < 0x10000 ? bytes[character] : 0;
+        out.push_back(byte != 0 ? static_cast<char>(byte) : '?');
+        text.remove_prefix(length);
     }
 }
 
-void ReportFile::writeLine(const QString &line)
+void ReportFile::writeLine(std::string_view line)
 {
     appendEncoded(m_pending, line);
     m_pending += "\r\n";

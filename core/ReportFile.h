@@ -26,7 +26,8 @@ public:
     // run's lock on the report, kept from block to block (see platform::HeldLock); without
     // one, the file is locked while this block writes it. workbooks: the files the report must
     // not be (the workbooks being checked).
-    ReportFile(const std::filesystem::path &path, platform::OpenMode mode, platform::HeldLock *held = nullptr,
+    ReportFile(const std::filesystem::path &path, platform::OpenMode mode,
+               platform::HeldLock *held = nullptr,
                const std::vector<platform::FileIdentity> &workbooks = {});
     ReportFile(const ReportFile &) = delete;
     ReportFile &operator=(const ReportFile &) = delete;

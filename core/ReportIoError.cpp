@@ -2,23 +2,23 @@
 
 namespace zort {
 
-QString ReportIoError::messageFor(int code, bool mapped)
+std::string ReportIoError::messageFor(int code, bool mapped)
 {
     if (mapped) {
         switch (code) {
         case 2:
-            return QStringLiteral("File not found");
+            return "File not found";
         case 3:
-            return QStringLiteral("Invalid filename");
+            return "Invalid filename";
         case 4:
-            return QStringLiteral("Too many open files");
+            return "Too many open files";
         case 5:
-            return QStringLiteral("File access denied");
+            return "File access denied";
         default:
             break;
         }
     }
-    return QStringLiteral("I/O error %1").arg(code);
+    return "I/O error " + std::to_string(code);
 }
 
 } // namespace zort

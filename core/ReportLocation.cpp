@@ -2,50 +2,57 @@
 
 #include "Platform.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QTemporaryFile>
+#include <random>
+#include <string>
+#include <system_error>
 
 namespace zort {
 
 namespace {
 
-const QString reportFileName = QStringLiteral("Errors.txt");
+const char *const reportFileName = "Errors.txt";
 
 // Tried, not inferred from permission bits: root passes those everywhere, yet a read-only
 // file system or a system folder still refuses the file.
-bool isWritableFolder(const QString &folder)
+bool isWritableFolder(const std::filesystem::path &folder)
 {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (folder.empty() || !platform::isFolder(folder))
         return false;
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".zort-probe-XXXXXX")));
-    return probe.open();
-}
-
-QString userDataFolder()
-{
-    // Without an application name the per-application folder would be the shared one itself.
-    if (QCoreApplication::applicationName().isEmpty())
-        return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                .filePath(QStringLiteral("zort"));
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    std::random_device random;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::filesystem::path probe =
+                folder / (".zort-probe-" + std::to_string(random()) + std::to_string(attempt));
+        std::error_code error;
+        if (std::filesystem::symlink_status(probe, error).type()
+            != std::filesystem::file_type::not_found)
+            continue; // someone else's file: never touch it
+        platform::ExclusiveFile file;
+        const bool created = file.open(probe, platform::OpenMode::StartAfresh).ok();
+        (void)file.close();
+        if (created)
+            std::filesystem::remove(probe, error);
+        return created;
+    }
+    return false;
 }
 
 } // namespace
 
-QString reportPathFor(const QString &programFolder, const QString &dataFolder)
+std::filesystem::path reportPathFor(const std::filesystem::path &programFolder,
+                                    const std::filesystem::path &dataFolder)
 {
     if (isWritableFolder(programFolder))
-        return QDir(programFolder).filePath(reportFileName);
-    QDir().mkpath(dataFolder);
-    return QDir(dataFolder).filePath(reportFileName);
+        return programFolder / reportFileName;
+    std::error_code error;
+    if (!dataFolder.empty())
+        std::filesystem::create_directories(dataFolder, error);
+    // A folder that cannot be made is reported when the report is written.
+    return dataFolder / reportFileName;
 }
 
-QString defaultReportPath()
+std::filesystem::path defaultReportPath()
 {
-    return reportPathFor(platform::executableFolder(), userDataFolder());
+    return reportPathFor(platform::executableFolder(), platform::userDataFolder());
 }
 
 ReportPlace defaultReportPlace()

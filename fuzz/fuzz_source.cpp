@@ -4,13 +4,12 @@
 // exactly as it does alone in a fresh source. Only DataSourceError may leave the source (the
 // reader's FormatError arrives wrapped in it); anything else escapes and is a finding.
 #include "FuzzInput.h"
-#include "SqliteWorkbookSource.h"
+#include "source/WorkbookSource.h"
 #include "xls/FormatError.h"
 #include "xls/Workbook.h"
 
-#include <QStringList>
-
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,60 +21,59 @@ constexpr std::string_view kSeparator = "\n--zort-next-workbook--\n";
 // Every input is opened three times and queried; larger ones are left to the reader's fuzzers.
 constexpr std::size_t kMaxSourceInput = 512 * 1024;
 
-const QString kIdentification =
-        QStringLiteral("Select Val from Data_Adr Where ID_Element = 'P_OKUD'");
-const QString kCaptions =
-        QStringLiteral("Select (Name &  Val) as CaptionInForm, ID_Element from Data_Adr");
-const QString kFailedChecks = QStringLiteral(
+const std::string kIdentification = "Select Val from Data_Adr Where ID_Element = 'P_OKUD'";
+const std::string kCaptions = "Select (Name &  Val) as CaptionInForm, ID_Element from Data_Adr";
+const std::string kFailedChecks =
         "Select ID_Form, ID_Section, ID_Rule, ID_Check, Name, Result from T_Check where "
-        "Result>0 Order by ID_Form, ID_Section, ID_Rule, ID_Check");
+        "Result>0 Order by ID_Form, ID_Section, ID_Rule, ID_Check";
 
 using Bytes = std::vector<std::byte>;
+using Texts = std::vector<std::string>;
 
-std::unique_ptr<SqliteWorkbookSource> sourceOver(const std::vector<Bytes> &books)
+std::unique_ptr<WorkbookSource> sourceOver(const std::vector<Bytes> &books)
 {
-    return std::make_unique<SqliteWorkbookSource>(
-            [&books](const QString &path) -> std::unique_ptr<TableProvider> {
-                const auto &bytes = books.at(path == QLatin1String("/b.xls") ? 1 : 0);
+    return makeWorkbookSource(
+            [&books](const std::filesystem::path &path) -> std::unique_ptr<TableProvider> {
+                const auto &bytes = books.at(path == "/b.xls" ? 1 : 0);
                 try {
-                    return workbookTables(xls::Workbook::fromBytes(bytes), path);
+                    return workbookTables(xls::Workbook::fromBytes(bytes), path.string());
                 } catch (const xls::FormatError &error) {
-                    throw DataSourceError(QString::fromUtf8(error.what()));
+                    throw DataSourceError(error.what());
                 }
             });
 }
 
 // What one step of a check read, or the message it failed with.
-template<typename Step> void record(QStringList &out, Step step)
+template<typename Step> void record(Texts &out, Step step)
 {
     try {
         step();
     } catch (const DataSourceError &error) {
-        out << QStringLiteral("error: ") + error.message();
+        out.push_back("error: " + error.message());
     }
 }
 
 // The checking run's reading of one workbook: connect, identify, captions through the
 // filters, the failed checks walked to the end.
-QStringList check(WorkbookSource &source, const QString &path)
+Texts check(WorkbookSource &source, const std::string &path)
 {
-    QStringList out;
+    Texts out;
     Connection &connection = source.FormConnection();
     Query &query = source.qwData();
     record(out, [&] {
         if (connection.Connected())
             connection.close();
-        connection.setConnectionString(
-                QStringLiteral("DSN=DataVELT;DBQ=%1;DefaultDir=/;").arg(path));
+        connection.setConnectionString("DSN=DataVELT;DBQ=" + path + ";DefaultDir=/;");
         connection.open();
-        out << QStringLiteral("open");
+        out.push_back("open");
     });
     if (!connection.Connected())
         return out;
     record(out, [&] {
         query.replaceStatement(kIdentification);
         query.open();
-        out << query.value(QStringLiteral("Val")).toText() << query.fieldText(0);
+        out.push_back(query.value("Val").toText());
+        out.push_back(query.fieldText(0));
     });
     record(out, [&] {
         query.close();
@@ -85,31 +83,30 @@ QStringList check(WorkbookSource &source, const QString &path)
             return;
         for (const char *key : {" ID_Element = 'P_FormName'", " ID_Element = 'P_Name'"}) {
             query.setFiltered(false);
-            query.setFilterText(QString::fromLatin1(key));
+            query.setFilterText(key);
             query.setFiltered(true);
-            out << query.fieldText(QStringLiteral("CaptionInForm"));
+            out.push_back(query.fieldText("CaptionInForm"));
         }
         query.setFiltered(false);
-        query.setFilterText(QString());
+        query.setFilterText({});
     });
     // As the run leaves it should a step fail: filtering off.
     record(out, [&] {
         if (query.Filtered())
             query.setFiltered(false);
-        query.setFilterText(QString());
+        query.setFilterText({});
     });
     record(out, [&] {
         query.replaceStatement(kFailedChecks);
         query.open();
         for (; !query.eof(); query.next()) {
-            QStringList row;
+            std::string row;
             for (int i = 0; i < 4; ++i)
-                row << query.fieldText(i);
-            row << query.fieldText(QStringLiteral("Name"));
-            out << row.join(QLatin1Char('|'));
+                row += query.fieldText(i) + '|';
+            out.push_back(row + query.fieldText("Name"));
         }
         query.close();
-        query.replaceStatement(QString());
+        query.replaceStatement({});
     });
     connection.close();
     return out;
@@ -133,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<Bytes> books {bytes(first), bytes(second)};
     try {
         const auto shared = sourceOver(books);
-        (void)check(*shared, QStringLiteral("/a.xls"));
-        const QStringList afterFirst = check(*shared, QStringLiteral("/b.xls"));
+        (void)check(*shared, "/a.xls");
+        const Texts afterFirst = check(*shared, "/b.xls");
         const auto fresh = sourceOver(books);
-        const QStringList alone = check(*fresh, QStringLiteral("/b.xls"));
+        const Texts alone = check(*fresh, "/b.xls");
         if (afterFirst != alone)
             finding("the second workbook reads otherwise after the first than alone");
     } catch (const DataSourceError &) {

@@ -5,67 +5,28 @@
 
 namespace zort {
 
-int DocumentList::rowCount(const QModelIndex &parent) const
+void DocumentList::append(const std::vector<std::filesystem::path> &paths)
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
-}
-
-QVariant DocumentList::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const DocumentEntry &entry = m_entries[static_cast<size_t>(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return entry.path;
-    case Qt::CheckStateRole:
-        return entry.ticked ? Qt::Checked : Qt::Unchecked;
-    default:
-        return {};
-    }
-}
-
-bool DocumentList::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (role != Qt::CheckStateRole
-        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return false;
-    const bool ticked = value.toInt() == Qt::Checked;
-    DocumentEntry &entry = m_entries[static_cast<size_t>(index.row())];
-    if (entry.ticked != ticked) {
-        entry.ticked = ticked;
-        emit dataChanged(index, index, {Qt::CheckStateRole});
-    }
-    return true;
-}
-
-Qt::ItemFlags DocumentList::flags(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
-           | Qt::ItemNeverHasChildren;
-}
-
-void DocumentList::append(const QStringList &paths)
-{
-    if (paths.isEmpty())
+    if (paths.empty())
         return;
-    const int first = rowCount();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(paths.size()) - 1);
-    for (const QString &path : paths)
+    const int first = size();
+    if (m_observer)
+        m_observer->entriesAboutToBeAppended(first, first + static_cast<int>(paths.size()) - 1);
+    for (const std::filesystem::path &path : paths)
         m_entries.push_back(DocumentEntry {path, false});
-    endInsertRows();
+    if (m_observer)
+        m_observer->entriesAppended();
 }
 
 void DocumentList::clear()
 {
     if (m_entries.empty())
         return;
-    beginResetModel();
+    if (m_observer)
+        m_observer->listAboutToBeCleared();
     m_entries.clear();
-    endResetModel();
+    if (m_observer)
+        m_observer->listCleared();
 }
 
 void DocumentList::setAllTicked(bool ticked)
@@ -82,26 +43,33 @@ void DocumentList::invertTicks()
     announceTicks();
 }
 
-void DocumentList::removeEntries(QList<int> rows)
+void DocumentList::removeEntries(std::vector<int> rows)
 {
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (int row : rows) {
-        if (row < 0 || row >= rowCount())
+        if (row < 0 || row >= size())
             continue;
-        beginRemoveRows(QModelIndex(), row, row);
+        if (m_observer)
+            m_observer->entryAboutToBeRemoved(row);
         m_entries.erase(m_entries.begin() + row);
-        endRemoveRows();
+        if (m_observer)
+            m_observer->entryRemoved();
     }
 }
 
-QStringList DocumentList::paths() const
+std::vector<std::filesystem::path> DocumentList::paths() const
 {
-    QStringList result;
-    result.reserve(static_cast<qsizetype>(m_entries.size()));
+    std::vector<std::filesystem::path> result;
+    result.reserve(m_entries.size());
     for (const DocumentEntry &entry : m_entries)
-        result.append(entry.path);
+        result.push_back(entry.path);
     return result;
+}
+
+const std::filesystem::path &DocumentList::path(int row) const
+{
+    return m_entries.at(static_cast<size_t>(row)).path;
 }
 
 bool DocumentList::isTicked(int row) const
@@ -111,13 +79,18 @@ bool DocumentList::isTicked(int row) const
 
 void DocumentList::setTicked(int row, bool ticked)
 {
-    setData(index(row), ticked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    DocumentEntry &entry = m_entries.at(static_cast<size_t>(row));
+    if (entry.ticked == ticked)
+        return;
+    entry.ticked = ticked;
+    if (m_observer)
+        m_observer->ticksChanged(row, row);
 }
 
 void DocumentList::announceTicks()
 {
-    if (!m_entries.empty())
-        emit dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
+    if (m_observer && !m_entries.empty())
+        m_observer->ticksChanged(0, size() - 1);
 }
 
 } // namespace zort

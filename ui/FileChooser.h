@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStringList>
+#include <filesystem>
+#include <vector>
 
 namespace zort {
 
@@ -9,8 +10,8 @@ class FileChooser
 {
 public:
     virtual ~FileChooser() = default;
-    // The chosen files as full paths, in the dialog's order; an empty list when the user cancels.
-    virtual QStringList choose() = 0;
+    // The chosen files as full paths, in the dialog's order; none when the user cancels.
+    virtual std::vector<std::filesystem::path> choose() = 0;
 };
 
 } // namespace zort

@@ -8,8 +8,8 @@
 
 namespace zort {
 
-// Runs one handler's body. An exception must never reach Qt's event loop: whatever escapes the
-// body is shown in the default error display, and the program goes on.
+// Runs one handler's body. An exception must never reach the toolkit's event loop: whatever
+// escapes the body is shown in the default error display, and the program goes on.
 template<typename Body> void guarded(Prompter &prompter, Body &&body) noexcept
 {
     try {
@@ -17,7 +17,7 @@ template<typename Body> void guarded(Prompter &prompter, Body &&body) noexcept
         return;
     } catch (const std::exception &error) {
         try {
-            prompter.showError(QString::fromUtf8(error.what()));
+            prompter.showError(error.what());
         } catch (...) { }
     } catch (...) {
         try {

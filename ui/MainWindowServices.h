@@ -6,15 +6,14 @@
 #include "RegionalSettings.h"
 #include "Shell.h"
 
-#include <QString>
-
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 namespace zort {
 
-// What the main window works with. The program passes the real ones (defaultServices()); a test
-// passes its own and sees what the window asked of them.
+// What the main window works with. The program passes the real ones; a test passes its own and
+// sees what the window asked of them.
 struct MainWindowServices
 {
     std::unique_ptr<FormChecker> checker;
@@ -22,12 +21,9 @@ struct MainWindowServices
     std::unique_ptr<FileChooser> fileChooser;
     std::unique_ptr<Shell> shell;
     // The folder that holds the user manual: the executable's.
-    QString programFolder;
+    std::filesystem::path programFolder;
     // Read at start and whenever the system announces a change of its regional settings.
     std::function<RegionalSettings()> regionalSettings;
 };
-
-// The real dialogs, message boxes, desktop shell, workbook source and report location.
-MainWindowServices defaultServices();
 
 } // namespace zort

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QString>
-
+#include <filesystem>
 #include <functional>
 
 namespace zort {
@@ -19,7 +18,7 @@ public:
     using NotOpened = std::function<void()>;
 
     virtual ~Shell() = default;
-    virtual void open(const QString &path, ShowMode mode, NotOpened notOpened) = 0;
+    virtual void open(const std::filesystem::path &path, ShowMode mode, NotOpened notOpened) = 0;
 };
 
 } // namespace zort

@@ -1,148 +1,147 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
-// The window's own texts, exactly as the user sees them.
+// The window's own texts, exactly as the user sees them, in UTF-8.
 namespace zort::ui_text {
 
-inline QString applicationTitle()
+inline std::string applicationTitle()
 {
-    return QStringLiteral("Модуль проверки по ЗОРТ");
+    return std::string("Модуль проверки по ЗОРТ");
 }
-inline QString windowCaption()
+inline std::string windowCaption()
 {
-    return QStringLiteral("Программный модуль \"ЗОРТ\"");
-}
-
-inline QString fillFormCaption()
-{
-    return QStringLiteral("Заполнить форму");
-}
-inline QString choiceFileCaption()
-{
-    return QStringLiteral("Выбор файлов");
-}
-inline QString verificationCaption()
-{
-    return QStringLiteral("Проверка по ЗОРТ");
-}
-inline QString quitCaption()
-{
-    return QStringLiteral("Завершить работу");
+    return std::string("Программный модуль \"ЗОРТ\"");
 }
 
-inline QString checkAllTip()
+inline std::string fillFormCaption()
 {
-    return QStringLiteral("Выбрать все");
+    return std::string("Заполнить форму");
 }
-inline QString uncheckAllTip()
+inline std::string choiceFileCaption()
 {
-    return QStringLiteral("Отменить все");
+    return std::string("Выбор файлов");
 }
-inline QString invertCheckTip()
+inline std::string verificationCaption()
 {
-    return QStringLiteral("Инвертировать выбранное");
+    return std::string("Проверка по ЗОРТ");
 }
-inline QString cleanListTip()
+inline std::string quitCaption()
 {
-    return QStringLiteral("Удалить выделенные файлы из списка");
-}
-inline QString helpTip()
-{
-    return QStringLiteral("Руководство пользователя");
+    return std::string("Завершить работу");
 }
 
-inline QString quitQuestionCaption()
+inline std::string checkAllTip()
 {
-    return QStringLiteral("Сообщение");
+    return std::string("Выбрать все");
 }
-inline QString quitQuestion()
+inline std::string uncheckAllTip()
 {
-    return QStringLiteral("Вы действительно хотите выйти из программы?");
+    return std::string("Отменить все");
+}
+inline std::string invertCheckTip()
+{
+    return std::string("Инвертировать выбранное");
+}
+inline std::string cleanListTip()
+{
+    return std::string("Удалить выделенные файлы из списка");
+}
+inline std::string helpTip()
+{
+    return std::string("Руководство пользователя");
+}
+
+inline std::string quitQuestionCaption()
+{
+    return std::string("Сообщение");
+}
+inline std::string quitQuestion()
+{
+    return std::string("Вы действительно хотите выйти из программы?");
 }
 
 // The two questions that choose between actions end in a line naming the button to press,
 // joined by a line feed and a carriage return, in that order.
-inline QString addOrReplaceCaption()
+inline std::string addOrReplaceCaption()
 {
-    return QStringLiteral("Добавить/Заменить файлы");
+    return std::string("Добавить/Заменить файлы");
 }
-inline QString addOrReplaceQuestion()
+inline std::string addOrReplaceQuestion()
 {
-    return QStringLiteral("Вы хотите добавить файлы к уже выбранным или произвести замену?\n\r"
-                          "Для замены нажмите кнопку Нет");
+    return std::string("Вы хотите добавить файлы к уже выбранным или произвести замену?\n\r"
+                       "Для замены нажмите кнопку Нет");
 }
-inline QString removeCaption()
+inline std::string removeCaption()
 {
-    return QStringLiteral("Удалить файлы из списка");
+    return std::string("Удалить файлы из списка");
 }
-inline QString removeQuestion()
+inline std::string removeQuestion()
 {
-    return QStringLiteral("Удалить выделенные файлы из списка?\n\rДля удаления нажмите кнопку Да");
+    return std::string("Удалить выделенные файлы из списка?\n\rДля удаления нажмите кнопку Да");
 }
-inline QString nothingHighlightedCaption()
+inline std::string nothingHighlightedCaption()
 {
-    return QStringLiteral("Файлы не выбраны");
+    return std::string("Файлы не выбраны");
 }
-inline QString nothingHighlighted()
+inline std::string nothingHighlighted()
 {
-    return QStringLiteral("Файлы для удаления не выбраны.");
-}
-
-inline QString excelFileFilter()
-{
-    return QStringLiteral("Файл MS Excel (*.xls)");
-}
-inline QString excelTemplateFilter()
-{
-    return QStringLiteral("Шаблон MS Excel (*.xlt)");
+    return std::string("Файлы для удаления не выбраны.");
 }
 
-inline QString manualFileName()
+inline std::string excelFileFilter()
 {
-    return QStringLiteral("Руководство пользователя.doc");
+    return std::string("Файл MS Excel (*.xls)");
+}
+inline std::string excelTemplateFilter()
+{
+    return std::string("Шаблон MS Excel (*.xlt)");
+}
+
+inline std::string manualFileName()
+{
+    return std::string("Руководство пользователя.doc");
 }
 
 // The message boxes' buttons read the same whatever language the desktop speaks: the questions
 // name them.
-inline QString yesButton()
+inline std::string yesButton()
 {
-    return QStringLiteral("Да");
+    return std::string("Да");
 }
-inline QString noButton()
+inline std::string noButton()
 {
-    return QStringLiteral("Нет");
+    return std::string("Нет");
 }
-inline QString okButton()
+inline std::string okButton()
 {
-    return QStringLiteral("OK");
+    return std::string("OK");
 }
 
 // When nothing on the desktop opens a workbook or the manual.
-inline QString fileNotOpened(const QString &path)
+inline std::string fileNotOpened(const std::string &path)
 {
-    return QStringLiteral("Не удалось открыть файл \"%1\": нет приложения, которое открывает "
-                          "такие файлы, или оно не запустилось.")
-            .arg(path);
+    return "Не удалось открыть файл \"" + path
+           + "\": нет приложения, которое открывает такие файлы, или оно не запустилось.";
 }
-inline QString fileNotFound(const QString &path)
+inline std::string fileNotFound(const std::string &path)
 {
-    return QStringLiteral("Файл \"%1\" не найден.").arg(path);
+    return "Файл \"" + path + "\" не найден.";
 }
 
 // The report's own window, when the desktop has nothing to show it with.
-inline QString closeButton()
+inline std::string closeButton()
 {
-    return QStringLiteral("Закрыть");
+    return std::string("Закрыть");
 }
-inline QString reportNotRead(const QString &path, const QString &reason)
+inline std::string reportNotRead(const std::string &path, const std::string &reason)
 {
-    return QStringLiteral("Не удалось прочитать отчёт \"%1\": %2").arg(path, reason);
+    return "Не удалось прочитать отчёт \"" + path + "\": " + reason;
 }
 
-inline QString unknownError()
+inline std::string unknownError()
 {
-    return QStringLiteral("Неизвестная ошибка");
+    return std::string("Неизвестная ошибка");
 }
 
 } // namespace zort::ui_text

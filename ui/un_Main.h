@@ -1,65 +1,57 @@
 #pragma once
 
+#include "DocumentList.h"
+#include "DocumentListView.h"
 #include "MainWindowServices.h"
+#include "MainWindowView.h"
+#include "Shell.h"
 
-#include <QCloseEvent>
-#include <QPointer>
-#include <QWidget>
-
+#include <filesystem>
 #include <functional>
-
-class QPushButton;
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace zort {
 
-class CheckListBox;
-class DocumentList;
-class ReportViewer;
-
-// The program's one window: the command buttons on the left, the document list in the middle,
-// the list's buttons on the right. Every handler runs inside guarded(): whatever error ends it
-// is shown in the default error display and the window goes on.
-class TfrmMain : public QWidget
+// The program's one window, its behaviour written once for every toolkit: the command buttons'
+// handlers, the document list and its buttons, the checking run's host and the exit question.
+// A toolkit's window is a thin view over it: it shows the controls, hands their clicks to the
+// handlers below, and answers the questions of MainWindowView and DocumentListView. Every
+// handler runs inside guarded(): whatever error ends it is shown in the default error display
+// and the window goes on.
+class TfrmMain
 {
-    Q_OBJECT
-
     // Declared first so that it exists before the fields that point into it.
     MainWindowServices m_services;
-    DocumentList *m_documents;
+    MainWindowView &m_window;
+    DocumentList m_documents;
 
 public:
-    explicit TfrmMain(MainWindowServices services, QWidget *parent = nullptr);
-    ~TfrmMain() override;
+    // The views must outlive the form. Reads the regional settings and runs FormCreate.
+    TfrmMain(MainWindowServices services, MainWindowView &window, DocumentListView &list);
+    ~TfrmMain();
+    TfrmMain(const TfrmMain &) = delete;
+    TfrmMain &operator=(const TfrmMain &) = delete;
 
-    QPushButton *btnQuit;
     FileChooser *OpenDialog1;
     Connection *FormConnection;
     Query *qwData;
-    QPushButton *btnVerificationData;
-    QPushButton *btnChoiceFile;
-    CheckListBox *CheckListBox1;
-    QPushButton *btnFillForm;
-    QPushButton *btnCheckAll;
-    QPushButton *btnUncheckAll;
-    QPushButton *btnInvertCheck;
-    QPushButton *btnCleanList;
-    QPushButton *btnHelp;
+    DocumentListView *CheckListBox1;
 
-    DocumentList &documents() { return *m_documents; }
+    DocumentList &documents() { return m_documents; }
     FormChecker &checker() { return *m_services.checker; }
-    // The report's own window, once the desktop could not show a report; null before.
-    ReportViewer *reportViewer() const;
 
-public slots:
-    bool Form_ID_Check(const QString &code) const;
-    void FormClose(QCloseEvent *event);
+    bool Form_ID_Check(const std::string &code) const;
+    // Every attempt to close the window: true when it may close.
+    bool FormClose();
     void btnChoiceFileClick();
     void btnVerificationDataClick();
-    bool ConnectToForm(const QString &path);
+    bool ConnectToForm(const std::filesystem::path &path);
     void btnFillFormClick();
     void btnQuitClick();
     void CheckListBox1DblClick();
-    void Verification(bool first, const QString &code);
+    void Verification(bool first, const std::string &code);
     void btnCheckAllClick();
     void btnUncheckAllClick();
     void btnInvertCheckClick();
@@ -68,29 +60,23 @@ public slots:
     void btnHelpClick();
 
     // Files dropped onto the list join it as if the dialog had returned them.
-    void appendDroppedFiles(const QStringList &paths);
-    // The desktop session is ending: the program closes without asking.
+    void appendDroppedFiles(const std::vector<std::filesystem::path> &paths);
+    // The desktop session is ending: the window closes without asking.
     void endSession();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    // The system announced a change of its regional settings: the report follows them.
+    void applyRegionalSettings();
 
 private:
-    void buildLayout();
-    void applyRegionalSettings();
-    void appendFiles(const QStringList &paths);
+    void appendFiles(const std::vector<std::filesystem::path> &paths);
     void closeOpenConnection();
     // The desktop opens files; when it cannot, these say so or show the report themselves.
     Shell::NotOpened whenNotOpened(std::function<void()> react);
-    void openWorkbook(const QString &path);
-    void openReport(const QString &path);
-    void showReportViewer(const QString &path);
+    void openWorkbook(const std::filesystem::path &path);
+    void openReport(const std::filesystem::path &path);
 
     bool m_sessionEnding = false;
-    bool m_centred = false;
-    QPointer<ReportViewer> m_reportViewer;
+    // Expires with the form: the desktop's late answers find no form to react in.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace zort

@@ -1,66 +1,77 @@
 #include "ConnectionString.h"
 
+#include "UnicodeText.h"
 #include "WorkbookSource.h"
 
 namespace zort {
 
 namespace {
 
-QString escaped(const QString &value)
+std::string escaped(const std::string &value)
 {
-    if (!value.contains(QLatin1Char(';')) && !value.startsWith(QLatin1Char('{')))
+    if (value.find(';') == std::string::npos && !value.starts_with('{'))
         return value;
-    QString inner = value;
-    inner.replace(QStringLiteral("}"), QStringLiteral("}}"));
-    return QLatin1Char('{') + inner + QLatin1Char('}');
+    std::string text = "{";
+    for (const char c : value) {
+        text += c;
+        if (c == '}')
+            text += '}';
+    }
+    return text + '}';
 }
 
-DataSourceError syntaxError(const QString &text, const QString &what)
+DataSourceError syntaxError(const std::string &text, const std::string &what)
 {
-    return DataSourceError(
-            QStringLiteral("Неверная строка подключения \"%1\": %2").arg(text, what));
+    return DataSourceError("Неверная строка подключения \"" + text + "\": " + what);
+}
+
+std::string trimmedText(const std::string &text, std::size_t begin, std::size_t end)
+{
+    return std::string(text::trimmed(std::string_view(text).substr(begin, end - begin)));
 }
 
 } // namespace
 
-QString ConnectionString::forWorkbook(const QString &workbook, const QString &defaultDir)
+std::string ConnectionString::forWorkbook(const std::string &workbook,
+                                          const std::string &defaultDir)
 {
     ConnectionString result;
-    result.set(QStringLiteral("DSN"), dataSourceName());
-    result.set(QStringLiteral("DBQ"), workbook);
-    result.set(QStringLiteral("DefaultDir"), defaultDir);
+    result.set("DSN", dataSourceName());
+    result.set("DBQ", workbook);
+    result.set("DefaultDir", defaultDir);
     return result.toString();
 }
 
-ConnectionString ConnectionString::parse(const QString &text)
+ConnectionString ConnectionString::parse(const std::string &text)
 {
+    constexpr auto npos = std::string::npos;
     ConnectionString result;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
     while (i < n) {
-        const qsizetype semicolon = text.indexOf(QLatin1Char(';'), i);
-        const qsizetype equals = text.indexOf(QLatin1Char('='), i);
-        if (equals < 0 || (semicolon >= 0 && semicolon < equals)) {
+        const std::size_t semicolon = text.find(';', i);
+        const std::size_t equals = text.find('=', i);
+        if (equals == npos || (semicolon != npos && semicolon < equals)) {
             // Blanks between pairs and empty pairs (";;") are allowed; anything else needs "=".
-            const qsizetype end = semicolon < 0 ? n : semicolon;
-            if (!text.mid(i, end - i).trimmed().isEmpty())
-                throw syntaxError(text, QStringLiteral("у \"%1\" нет знака \"=\"")
-                                                .arg(text.mid(i, end - i).trimmed()));
+            const std::size_t end = semicolon == npos ? n : semicolon;
+            const std::string pair = trimmedText(text, i, end);
+            if (!pair.empty())
+                throw syntaxError(text, "у \"" + pair + "\" нет знака \"=\"");
             i = end + 1;
             continue;
         }
-        const QString key = text.mid(i, equals - i).trimmed();
-        if (key.isEmpty())
-            throw syntaxError(text, QStringLiteral("у значения нет ключа"));
+        const std::string key = trimmedText(text, i, equals);
+        if (key.empty())
+            throw syntaxError(text, "у значения нет ключа");
         i = equals + 1;
-        QString value;
-        if (i < n && text.at(i) == QLatin1Char('{')) {
+        std::string value;
+        if (i < n && text[i] == '{') {
             ++i;
             bool closed = false;
             while (i < n) {
-                if (text.at(i) == QLatin1Char('}')) {
-                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('}')) {
-                        value += QLatin1Char('}');
+                if (text[i] == '}') {
+                    if (i + 1 < n && text[i + 1] == '}') {
+                        value += '}';
                         i += 2;
                         continue;
                     }
@@ -68,61 +79,59 @@ ConnectionString ConnectionString::parse(const QString &text)
                     ++i;
                     break;
                 }
-                value += text.at(i++);
+                value += text[i++];
             }
             if (!closed)
-                throw syntaxError(text,
-                                  QStringLiteral("у значения %1 нет закрывающей \"}\"").arg(key));
-            const qsizetype end = text.indexOf(QLatin1Char(';'), i);
-            const QString rest = text.mid(i, (end < 0 ? n : end) - i);
-            if (!rest.trimmed().isEmpty())
-                throw syntaxError(text, QStringLiteral("лишний текст после значения %1").arg(key));
-            i = end < 0 ? n : end + 1;
+                throw syntaxError(text, "у значения " + key + " нет закрывающей \"}\"");
+            const std::size_t end = text.find(';', i);
+            if (!trimmedText(text, i, end == npos ? n : end).empty())
+                throw syntaxError(text, "лишний текст после значения " + key);
+            i = end == npos ? n : end + 1;
         } else {
-            const qsizetype end = semicolon < 0 ? n : semicolon;
-            value = text.mid(i, end - i);
+            const std::size_t end = semicolon == npos ? n : semicolon;
+            value = text.substr(i, end - i);
             i = end + 1;
         }
         if (!result.contains(key)) // the first occurrence of a key counts
-            result.m_pairs.append({key, value});
+            result.m_pairs.emplace_back(key, value);
     }
     return result;
 }
 
-QString ConnectionString::value(const QString &key) const
+std::string ConnectionString::value(const std::string &key) const
 {
     for (const auto &[k, v] : m_pairs) {
-        if (k.compare(key, Qt::CaseInsensitive) == 0)
+        if (text::equalsNoCase(k, key))
             return v;
     }
     return {};
 }
 
-bool ConnectionString::contains(const QString &key) const
+bool ConnectionString::contains(const std::string &key) const
 {
     for (const auto &pair : m_pairs) {
-        if (pair.first.compare(key, Qt::CaseInsensitive) == 0)
+        if (text::equalsNoCase(pair.first, key))
             return true;
     }
     return false;
 }
 
-void ConnectionString::set(const QString &key, const QString &value)
+void ConnectionString::set(const std::string &key, const std::string &value)
 {
     for (auto &pair : m_pairs) {
-        if (pair.first.compare(key, Qt::CaseInsensitive) == 0) {
+        if (text::equalsNoCase(pair.first, key)) {
             pair.second = value;
             return;
         }
     }
-    m_pairs.append({key, value});
+    m_pairs.emplace_back(key, value);
 }
 
-QString ConnectionString::toString() const
+std::string ConnectionString::toString() const
 {
-    QString text;
+    std::string text;
     for (const auto &[key, value] : m_pairs)
-        text += key + QLatin1Char('=') + escaped(value) + QLatin1Char(';');
+        text += key + '=' + escaped(value) + ';';
     return text;
 }
 

@@ -1,8 +1,8 @@
 #include "RowFilter.h"
 
+#include "LikePattern.h"
+#include "UnicodeText.h"
 #include "WorkbookSource.h"
-
-#include <QRegularExpression>
 
 #include <optional>
 
@@ -14,12 +14,13 @@ struct RowFilter::Node
 {
     enum class Kind { And, Or, Not, Compare } kind = Kind::Compare;
     std::unique_ptr<Node> left, right; // And, Or; Not uses left
-    int column = -1; // Compare
+    std::size_t column = 0; // Compare
     FilterOp op = FilterOp::Equal;
-    SqlValue literal;
-    QRegularExpression pattern; // Like
+    SqlValue literal; // its text is literalText
+    std::string literalText;
+    std::optional<LikePattern> pattern; // Like
 
-    bool matches(const std::vector<SqlValue> &row) const;
+    bool matches(const SqlValue *row) const;
 };
 
 namespace {
@@ -35,7 +36,9 @@ std::optional<int> compareValues(const SqlValue &field, const SqlValue &literal)
             return std::nullopt; // a text that holds no number never matches a number
         return *number < literal.number ? -1 : (*number > literal.number ? 1 : 0);
     }
-    return compareTextNoCase(field.toText(), literal.text);
+    if (field.kind == SqlValue::Kind::Text)
+        return text::compareNoCase(field.text, literal.text);
+    return text::compareNoCase(field.toText(), literal.text);
 }
 
 bool holds(FilterOp op, int order)
@@ -62,7 +65,7 @@ bool holds(FilterOp op, int order)
 class FilterParser
 {
 public:
-    FilterParser(const QString &text, const QStringList &columns)
+    FilterParser(const std::string &text, const std::vector<std::string> &columns)
         : m_text(text)
         , m_columns(columns)
     { }
@@ -75,39 +78,47 @@ public:
         auto node = parseOr();
         skipBlanks();
         if (!atEnd())
-            fail(QStringLiteral("лишний текст \"%1\"").arg(m_text.mid(m_pos)));
+            fail("лишний текст \"" + rest() + "\"");
         return node;
     }
 
 private:
     using Node = RowFilter::Node;
 
-    [[noreturn]] void fail(const QString &why) const
+    [[noreturn]] void fail(const std::string &why) const
     {
-        throw DataSourceError(QStringLiteral("Неверный фильтр \"%1\": %2").arg(m_text, why));
+        throw DataSourceError("Неверный фильтр \"" + m_text + "\": " + why);
     }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
-    QChar peek(qsizetype ahead = 0) const
+    char peek(std::size_t ahead = 0) const
     {
-        return m_pos + ahead < m_text.size() ? m_text.at(m_pos + ahead) : QChar();
+        return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0';
+    }
+    std::string rest() const { return m_text.substr(m_pos); }
+    // The length of the blank at the current place, 0 for none.
+    std::size_t blankHere() const
+    {
+        if (atEnd())
+            return 0;
+        std::size_t next = m_pos;
+        return text::isSpace(text::nextCodePoint(m_text, next)) ? next - m_pos : 0;
     }
     void skipBlanks()
     {
-        while (!atEnd() && peek().isSpace())
-            ++m_pos;
+        while (const std::size_t length = blankHere())
+            m_pos += length;
     }
 
     // A keyword (AND, OR, NOT, LIKE, NULL) as a whole word, consumed when present.
-    bool keyword(QLatin1String word)
+    bool keyword(std::string_view word)
     {
         skipBlanks();
-        const qsizetype end = m_pos + word.size();
+        const std::size_t end = m_pos + word.size();
         if (end > m_text.size()
-            || QStringView(m_text).mid(m_pos, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            || !text::equalsAsciiNoCase(std::string_view(m_text).substr(m_pos, word.size()), word))
             return false;
-        if (end < m_text.size()
-            && (m_text.at(end).isLetterOrNumber() || m_text.at(end) == QLatin1Char('_')))
+        if (end < m_text.size() && text::isNameByte(m_text[end]))
             return false;
         m_pos = end;
         return true;
@@ -126,7 +137,7 @@ private:
     std::unique_ptr<Node> parseOr()
     {
         auto node = parseAnd();
-        while (keyword(QLatin1String("OR")))
+        while (keyword("OR"))
             node = combine(Node::Kind::Or, std::move(node), parseAnd());
         return node;
     }
@@ -134,7 +145,7 @@ private:
     std::unique_ptr<Node> parseAnd()
     {
         auto node = parseFactor();
-        while (keyword(QLatin1String("AND")))
+        while (keyword("AND"))
             node = combine(Node::Kind::And, std::move(node), parseFactor());
         return node;
     }
@@ -142,17 +153,17 @@ private:
     std::unique_ptr<Node> parseFactor()
     {
         if (++m_depth > 100)
-            fail(QStringLiteral("слишком много вложенных скобок"));
+            fail("слишком много вложенных скобок");
         std::unique_ptr<Node> node;
         skipBlanks();
-        if (keyword(QLatin1String("NOT"))) {
+        if (keyword("NOT")) {
             node = combine(Node::Kind::Not, parseFactor(), nullptr);
-        } else if (peek() == QLatin1Char('(')) {
+        } else if (peek() == '(') {
             ++m_pos;
             node = parseOr();
             skipBlanks();
-            if (peek() != QLatin1Char(')'))
-                fail(QStringLiteral("не хватает \")\""));
+            if (peek() != ')' || atEnd())
+                fail("не хватает \")\"");
             ++m_pos;
         } else {
             node = parseComparison();
@@ -166,96 +177,82 @@ private:
         auto node = std::make_unique<Node>();
         node->column = parseField();
         node->op = parseOperator();
-        node->literal = parseValue();
+        parseValue(*node);
         if (node->op == FilterOp::Like) {
             if (node->literal.kind != SqlValue::Kind::Text)
-                fail(QStringLiteral("после LIKE нужен текст в кавычках"));
-            QString pattern;
-            for (QChar c : node->literal.text) {
-                if (c == QLatin1Char('*') || c == QLatin1Char('%'))
-                    pattern += QStringLiteral(".*");
-                else
-                    pattern += QRegularExpression::escape(QString(c));
-            }
-            node->pattern =
-                    QRegularExpression(QRegularExpression::anchoredPattern(pattern),
-                                       QRegularExpression::CaseInsensitiveOption
-                                               | QRegularExpression::DotMatchesEverythingOption);
+                fail("после LIKE нужен текст в кавычках");
+            node->pattern.emplace(node->literalText, LikePattern::Syntax::Filter);
         } else if (node->literal.isNull() && node->op != FilterOp::Equal
                    && node->op != FilterOp::NotEqual) {
-            fail(QStringLiteral("NULL можно сравнивать только через = или <>"));
+            fail("NULL можно сравнивать только через = или <>");
         }
         return node;
     }
 
-    int parseField()
+    std::size_t parseField()
     {
         skipBlanks();
-        QString name;
-        if (peek() == QLatin1Char('[')) {
-            const qsizetype close = m_text.indexOf(QLatin1Char(']'), m_pos + 1);
-            if (close < 0)
-                fail(QStringLiteral("не хватает \"]\""));
-            name = m_text.mid(m_pos + 1, close - m_pos - 1);
+        std::string name;
+        if (peek() == '[' && !atEnd()) {
+            const std::size_t close = m_text.find(']', m_pos + 1);
+            if (close == std::string::npos)
+                fail("не хватает \"]\"");
+            name = m_text.substr(m_pos + 1, close - m_pos - 1);
             m_pos = close + 1;
         } else {
-            const qsizetype start = m_pos;
-            while (!atEnd()
-                   && (peek().isLetterOrNumber() || peek() == QLatin1Char('_')
-                       || peek() == QLatin1Char('$')))
+            const std::size_t start = m_pos;
+            while (!atEnd() && (text::isNameByte(peek()) || peek() == '$') && blankHere() == 0)
                 ++m_pos;
-            name = m_text.mid(start, m_pos - start);
-            if (name.isEmpty())
-                fail(atEnd() ? QStringLiteral("не указано имя поля")
-                             : QStringLiteral("не указано имя поля перед \"%1\"")
-                                       .arg(m_text.mid(m_pos)));
+            name = m_text.substr(start, m_pos - start);
+            if (name.empty())
+                fail(atEnd() ? std::string("не указано имя поля")
+                             : "не указано имя поля перед \"" + rest() + "\"");
         }
-        for (int i = 0; i < m_columns.size(); ++i) {
-            if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            if (text::equalsNoCase(m_columns[i], name))
                 return i;
         }
-        fail(QStringLiteral("в результате запроса нет поля \"%1\"").arg(name));
+        fail("в результате запроса нет поля \"" + name + "\"");
     }
 
     FilterOp parseOperator()
     {
         skipBlanks();
-        if (keyword(QLatin1String("LIKE")))
+        if (keyword("LIKE"))
             return FilterOp::Like;
-        const QChar a = peek(), b = peek(1);
-        auto take = [this](qsizetype n, FilterOp op) {
+        const char a = peek(), b = peek(1);
+        auto take = [this](std::size_t n, FilterOp op) {
             m_pos += n;
             return op;
         };
-        if (a == QLatin1Char('<') && b == QLatin1Char('>'))
+        if (a == '<' && b == '>')
             return take(2, FilterOp::NotEqual);
-        if (a == QLatin1Char('<') && b == QLatin1Char('='))
+        if (a == '<' && b == '=')
             return take(2, FilterOp::LessEqual);
-        if (a == QLatin1Char('>') && b == QLatin1Char('='))
+        if (a == '>' && b == '=')
             return take(2, FilterOp::GreaterEqual);
-        if (a == QLatin1Char('<'))
+        if (a == '<')
             return take(1, FilterOp::Less);
-        if (a == QLatin1Char('>'))
+        if (a == '>')
             return take(1, FilterOp::Greater);
-        if (a == QLatin1Char('='))
+        if (a == '=')
             return take(1, FilterOp::Equal);
-        fail(atEnd() ? QStringLiteral("не указан знак сравнения")
-                     : QStringLiteral("не указан знак сравнения перед \"%1\"")
-                               .arg(m_text.mid(m_pos)));
+        fail(atEnd() ? std::string("не указан знак сравнения")
+                     : "не указан знак сравнения перед \"" + rest() + "\"");
     }
 
-    SqlValue parseValue()
+    void parseValue(Node &node)
     {
         skipBlanks();
-        if (peek() == QLatin1Char('\'')) {
-            QString text;
+        if (peek() == '\'' && !atEnd()) {
+            std::string text;
             ++m_pos;
             for (;;) {
                 if (atEnd())
-                    fail(QStringLiteral("у текста нет закрывающей кавычки"));
-                if (peek() == QLatin1Char('\'')) {
-                    if (peek(1) == QLatin1Char('\'')) {
-                        text += QLatin1Char('\'');
+                    fail("у текста нет закрывающей кавычки");
+                if (peek() == '\'') {
+                    if (peek(1) == '\'' && m_pos + 1 < m_text.size()) {
+                        text += '\'';
                         m_pos += 2;
                         continue;
                     }
@@ -265,29 +262,35 @@ private:
                 text += peek();
                 ++m_pos;
             }
-            return SqlValue::fromText(text);
+            node.literalText = std::move(text);
+            node.literal = SqlValue::fromText(node.literalText);
+            return;
         }
-        if (keyword(QLatin1String("NULL")))
-            return SqlValue::null();
-        const qsizetype start = m_pos;
-        while (!atEnd() && !peek().isSpace() && peek() != QLatin1Char(')'))
+        if (keyword("NULL")) {
+            node.literal = SqlValue::null();
+            return;
+        }
+        const std::size_t start = m_pos;
+        while (!atEnd() && blankHere() == 0 && peek() != ')')
             ++m_pos;
-        const QString word = m_text.mid(start, m_pos - start);
-        if (const auto number = numberFromText(word))
-            return SqlValue::real(*number);
-        fail(word.isEmpty() ? QStringLiteral("не указано значение")
-                            : QStringLiteral("\"%1\" не текст в кавычках и не число").arg(word));
+        const std::string word = m_text.substr(start, m_pos - start);
+        if (const auto number = numberFromText(word)) {
+            node.literal = SqlValue::real(*number);
+            return;
+        }
+        fail(word.empty() ? std::string("не указано значение")
+                          : "\"" + word + "\" не текст в кавычках и не число");
     }
 
-    const QString &m_text;
-    const QStringList &m_columns;
-    qsizetype m_pos = 0;
+    const std::string &m_text;
+    const std::vector<std::string> &m_columns;
+    std::size_t m_pos = 0;
     int m_depth = 0;
 };
 
 } // namespace
 
-bool RowFilter::Node::matches(const std::vector<SqlValue> &row) const
+bool RowFilter::Node::matches(const SqlValue *row) const
 {
     switch (kind) {
     case Kind::And:
@@ -299,16 +302,20 @@ bool RowFilter::Node::matches(const std::vector<SqlValue> &row) const
     case Kind::Compare:
         break;
     }
-    const SqlValue &field = row.at(static_cast<std::size_t>(column));
+    const SqlValue &field = row[column];
     if (literal.isNull())
         return field.isNull() == (op == FilterOp::Equal);
-    if (op == FilterOp::Like)
-        return !field.isNull() && pattern.match(field.toText()).hasMatch();
+    if (op == FilterOp::Like) {
+        if (field.isNull())
+            return false;
+        return field.kind == SqlValue::Kind::Text ? pattern->matches(field.text)
+                                                  : pattern->matches(field.toText());
+    }
     const auto order = compareValues(field, literal);
     return order && holds(op, *order);
 }
 
-RowFilter::RowFilter(const QString &text, const QStringList &columns)
+RowFilter::RowFilter(const std::string &text, const std::vector<std::string> &columns)
     : m_root(FilterParser(text, columns).parse())
 { }
 
@@ -316,7 +323,7 @@ RowFilter::~RowFilter() = default;
 RowFilter::RowFilter(RowFilter &&) noexcept = default;
 RowFilter &RowFilter::operator=(RowFilter &&) noexcept = default;
 
-bool RowFilter::matches(const std::vector<SqlValue> &row) const
+bool RowFilter::matches(const SqlValue *row) const
 {
     return !m_root || m_root->matches(row);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "SqlDialect.h"
-
-#include <QString>
-#include <QStringList>
+#include "SqlValue.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zort {
@@ -20,12 +18,14 @@ class RowFilter
 public:
     // Throws DataSourceError naming the filter when it cannot be parsed or names a field that
     // is not among the columns (compared without regard to case).
-    RowFilter(const QString &text, const QStringList &columns);
+    RowFilter(const std::string &text, const std::vector<std::string> &columns);
     ~RowFilter();
     RowFilter(RowFilter &&) noexcept;
     RowFilter &operator=(RowFilter &&) noexcept;
 
-    bool matches(const std::vector<SqlValue> &row) const;
+    // `row` holds a value for every column.
+    bool matches(const SqlValue *row) const;
+    bool matches(const std::vector<SqlValue> &row) const { return matches(row.data()); }
 
     struct Node;
 

@@ -1,9 +1,8 @@
 #include "SheetTables.h"
 
-#include "SqlDialect.h"
+#include "SerialDate.h"
+#include "UnicodeText.h"
 #include "WorkbookSource.h"
-
-#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zort {
 
@@ -127,7 +127,7 @@ std::vector<std::uint32_t> orderedRows(const xls::Table &table,
             return {2, 0, &found->second};
         }
         case xls::CellType::Date:
-            scratch = serialDateText(cell.number, settings).toStdString();
+            scratch = serialDateText(cell.number, settings);
             return {2, 0, &scratch};
         case xls::CellType::Empty:
         case xls::CellType::Error:
@@ -141,8 +141,7 @@ std::vector<std::uint32_t> orderedRows(const xls::Table &table,
         if (a.kind == 1)
             return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
         if (a.kind == 2)
-            return compareUtf8NoCase(a.text->data(), int(a.text->size()), b.text->data(),
-                                     int(b.text->size()));
+            return text::compareNoCase(*a.text, *b.text);
         return 0;
     };
     // Nulls and numbers are compared through a code that keeps their order (null 0, a number
@@ -341,30 +340,35 @@ void planScan(sqlite3_index_info *info, std::size_t columns)
         info->estimatedCost /= 2; // fewer rows come out than go in
 }
 
-QString quotedName(const QString &name)
+std::string quotedName(const std::string &name)
 {
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    std::string quoted = "\"";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + '"';
 }
 
 // SQLite compares table names without regard to ASCII case only.
-QString schemaKey(const QString &name)
+std::string schemaKey(const std::string &name)
 {
-    QString key = name;
-    for (QChar &c : key) {
-        if (c.unicode() < 0x80)
-            c = c.toLower();
-    }
+    std::string key = name;
+    for (char &c : key)
+        c = text::asciiLower(c);
     return key;
 }
 
-QByteArray declarationOf(const QStringList &columns)
+std::string declarationOf(const std::vector<std::string> &columns)
 {
-    QStringList declared;
-    for (const QString &column : columns)
-        declared << quotedName(column) + QStringLiteral(" COLLATE zort_nocase");
-    return QStringLiteral("CREATE TABLE x(%1)").arg(declared.join(QStringLiteral(", "))).toUtf8();
+    std::string declared = "CREATE TABLE x(";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            declared += ", ";
+        declared += quotedName(columns[i]) + " COLLATE zort_nocase";
+    }
+    return declared + ')';
 }
 
 int connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_vtab **vtab,
@@ -378,7 +382,7 @@ int connect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_v
         *error = sqlite3_mprintf("no workbook table behind %s", argc > 2 ? argv[2] : "?");
         return SQLITE_ERROR;
     }
-    const int rc = sqlite3_declare_vtab(db, owner->declaration(index).constData());
+    const int rc = sqlite3_declare_vtab(db, owner->declaration(index).c_str());
     if (rc != SQLITE_OK)
         return rc;
     auto *sheet = new SheetVtab;
@@ -430,9 +434,8 @@ int filter(sqlite3_vtab_cursor *cursor, int idxNum, const char *idxStr, int argc
     if (!c->table) {
         // The connection binds every table a statement reads before running it.
         sqlite3_free(sheet->base.zErrMsg);
-        sheet->base.zErrMsg =
-                sqlite3_mprintf("no workbook table behind %s",
-                                sheet->owner->name(sheet->index).toUtf8().constData());
+        sheet->base.zErrMsg = sqlite3_mprintf("no workbook table behind %s",
+                                              sheet->owner->name(sheet->index).c_str());
         return SQLITE_ERROR;
     }
     if (idxNum == 1 && idxStr) {
@@ -510,9 +513,8 @@ int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int index)
         sqlite3_result_int(context, cell.number != 0 ? 1 : 0);
         break;
     case xls::CellType::Date: {
-        const QByteArray text = serialDateText(cell.number, sheet->owner->settings()).toUtf8();
-        sqlite3_result_text(context, text.constData(), static_cast<int>(text.size()),
-                            SQLITE_TRANSIENT);
+        const std::string text = serialDateText(cell.number, sheet->owner->settings());
+        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         break;
     }
     case xls::CellType::Empty:
@@ -557,27 +559,27 @@ SheetTables::SheetTables(sqlite3 *db, std::shared_ptr<const RegionalSettings> se
     , m_settings(std::move(settings))
 {
     if (sqlite3_create_module_v2(db, "zort_sheet", sheetModule(), this, nullptr) != SQLITE_OK)
-        throw DataSourceError(QStringLiteral("Не удалось подготовить таблицы книги: %1")
-                                      .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw DataSourceError(std::string("Не удалось подготовить таблицы книги: ")
+                              + sqlite3_errmsg(db));
 }
 
 SheetTables::~SheetTables() = default;
 
-QStringList SheetTables::columnNames(const std::vector<std::string> &header)
+std::vector<std::string> SheetTables::columnNames(const std::vector<std::string> &header)
 {
-    QStringList columns;
-    QSet<QString> taken; // case-folded
+    std::vector<std::string> columns;
+    std::unordered_set<std::string> taken; // case-folded
     for (std::size_t i = 0; i < header.size(); ++i) {
-        QString name = QString::fromStdString(header[i]);
-        if (name.trimmed().isEmpty() || name.contains(QChar(0))
-            || taken.contains(name.toCaseFolded())) {
-            const QString generated = QStringLiteral("F%1").arg(i + 1);
+        std::string name = header[i];
+        if (text::trimmed(name).empty() || name.find('\0') != std::string::npos
+            || taken.contains(text::folded(name))) {
+            const std::string generated = "F" + std::to_string(i + 1);
             name = generated;
-            for (int k = 2; taken.contains(name.toCaseFolded()); ++k)
-                name = generated + QStringLiteral("_%1").arg(k);
+            for (int k = 2; taken.contains(text::folded(name)); ++k)
+                name = generated + "_" + std::to_string(k);
         }
-        taken.insert(name.toCaseFolded());
-        columns << name;
+        taken.insert(text::folded(name));
+        columns.push_back(std::move(name));
     }
     return columns;
 }
@@ -596,47 +598,45 @@ std::vector<std::size_t> SheetTables::takePlanned()
     return planned;
 }
 
-void SheetTables::execute(const QString &sql, const QString &name)
+void SheetTables::execute(const std::string &sql, const std::string &name)
 {
     char *error = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string why = error ? error : sqlite3_errmsg(m_db);
         sqlite3_free(error);
-        throw DataSourceError(
-                QStringLiteral("Не удалось прочитать таблицу \"%1\": %2").arg(name, why));
+        throw DataSourceError("Не удалось прочитать таблицу \"" + name + "\": " + why);
     }
 }
 
-QByteArray SheetTables::bind(const QString &name, xls::Table table, const QString &workbook)
+std::string SheetTables::bind(const std::string &name, xls::Table table,
+                              const std::string &workbook)
 {
     if (table.columns.empty())
-        throw DataSourceError(
-                QStringLiteral("В книге \"%1\" у таблицы \"%2\" нет ни одного столбца")
-                        .arg(workbook, name));
-    QStringList columns = columnNames(table.columns);
-    QByteArray declared = declarationOf(columns);
-    const QString key = schemaKey(name);
-    auto found = m_byName.constFind(key);
+        throw DataSourceError("В книге \"" + workbook + "\" у таблицы \"" + name
+                              + "\" нет ни одного столбца");
+    std::vector<std::string> columns = columnNames(table.columns);
+    std::string declared = declarationOf(columns);
+    const std::string key = schemaKey(name);
+    auto found = m_byName.find(key);
     std::size_t index = 0;
-    if (found == m_byName.cend()) {
+    if (found == m_byName.end()) {
         index = m_entries.size();
         m_entries.push_back({name, {}, {}, false, nullptr});
-        m_byName.insert(key, index);
+        m_byName.emplace(key, index);
     } else {
-        index = *found;
+        index = found->second;
     }
     Entry &entry = m_entries[index];
     entry.table.reset();
     if (entry.declared && entry.declaration != declared) {
         entry.declared = false;
-        execute(QStringLiteral("DROP TABLE %1").arg(quotedName(entry.name)), name);
+        execute("DROP TABLE " + quotedName(entry.name), name);
     }
     entry.columns = std::move(columns);
     entry.declaration = declared;
     if (!entry.declared) {
-        execute(QStringLiteral("CREATE VIRTUAL TABLE %1 USING zort_sheet(%2)")
-                        .arg(quotedName(entry.name))
-                        .arg(index),
+        execute("CREATE VIRTUAL TABLE " + quotedName(entry.name) + " USING zort_sheet("
+                        + std::to_string(index) + ")",
                 name);
         entry.declared = true;
     }
@@ -644,11 +644,11 @@ QByteArray SheetTables::bind(const QString &name, xls::Table table, const QStrin
     return declared;
 }
 
-void SheetTables::unbind(const QString &name)
+void SheetTables::unbind(const std::string &name)
 {
-    const auto found = m_byName.constFind(schemaKey(name));
-    if (found != m_byName.cend())
-        m_entries[*found].table.reset();
+    const auto found = m_byName.find(schemaKey(name));
+    if (found != m_byName.end())
+        m_entries[found->second].table.reset();
 }
 
 void SheetTables::unbindAll()
@@ -663,17 +663,17 @@ void SheetTables::dropUnbound()
     for (Entry &entry : m_entries) {
         if (entry.declared && !entry.table) {
             entry.declared = false;
-            execute(QStringLiteral("DROP TABLE %1").arg(quotedName(entry.name)), entry.name);
+            execute("DROP TABLE " + quotedName(entry.name), entry.name);
         }
     }
 }
 
-std::optional<std::size_t> SheetTables::bound(const QString &name) const
+std::optional<std::size_t> SheetTables::bound(const std::string &name) const
 {
-    const auto found = m_byName.constFind(schemaKey(name));
-    if (found == m_byName.cend() || !m_entries[*found].table)
+    const auto found = m_byName.find(schemaKey(name));
+    if (found == m_byName.end() || !m_entries[found->second].table)
         return std::nullopt;
-    return *found;
+    return found->second;
 }
 
 } // namespace zort

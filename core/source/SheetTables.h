@@ -3,13 +3,10 @@
 #include "RegionalSettings.h"
 #include "xls/Table.h"
 
-#include <QByteArray>
-#include <QHash>
-#include <QString>
-#include <QStringList>
-
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -41,32 +38,35 @@ public:
     //  - when "F<n>" is taken as well, the first free of "F<n>_2", "F<n>_3", ... is used.
     // Earlier columns keep their names first: a statement naming a header reads the leftmost
     // column headed so. A header holding a NUL character counts as blank.
-    static QStringList columnNames(const std::vector<std::string> &header);
+    static std::vector<std::string> columnNames(const std::vector<std::string> &header);
 
     // Binds `table` to `name` for the workbook now open, declaring it from its own columns
     // when no declaration of that name with those columns exists. Returns the declaration.
     // Throws DataSourceError (a table with no columns; the message names `workbook`).
-    QByteArray bind(const QString &name, xls::Table table, const QString &workbook);
+    std::string bind(const std::string &name, xls::Table table, const std::string &workbook);
     // Lets the table of that name go, when one is bound.
-    void unbind(const QString &name);
+    void unbind(const std::string &name);
     // Lets every table go; their declarations stay until dropUnbound().
     void unbindAll();
     // Removes from the schema every declaration no table of the open workbook is bound to.
     void dropUnbound();
 
     // The entry bound under that name (compared without regard to case), if any.
-    std::optional<std::size_t> bound(const QString &name) const;
+    std::optional<std::size_t> bound(const std::string &name) const;
     // The tables statements planned since the last call read, by index.
     std::vector<std::size_t> takePlanned();
 
     // What the module's callbacks need; table() is null for an unbound table.
     const xls::Table *table(std::size_t index) const { return m_entries.at(index).table.get(); }
-    const QByteArray &declaration(std::size_t index) const
+    const std::string &declaration(std::size_t index) const
     {
         return m_entries.at(index).declaration;
     }
-    const QString &name(std::size_t index) const { return m_entries.at(index).name; }
-    const QStringList &columns(std::size_t index) const { return m_entries.at(index).columns; }
+    const std::string &name(std::size_t index) const { return m_entries.at(index).name; }
+    const std::vector<std::string> &columns(std::size_t index) const
+    {
+        return m_entries.at(index).columns;
+    }
     std::size_t count() const { return m_entries.size(); }
     const RegionalSettings &settings() const { return *m_settings; }
     void planned(std::size_t index) const;
@@ -74,18 +74,18 @@ public:
 private:
     struct Entry
     {
-        QString name;
-        QStringList columns;
-        QByteArray declaration;
+        std::string name;
+        std::vector<std::string> columns;
+        std::string declaration;
         bool declared = false; // in the schema
         std::unique_ptr<xls::Table> table; // bound to the open workbook
     };
-    void execute(const QString &sql, const QString &name);
+    void execute(const std::string &sql, const std::string &name);
 
     sqlite3 *m_db;
     std::shared_ptr<const RegionalSettings> m_settings;
     std::vector<Entry> m_entries; // indexes stay: the virtual tables refer to them
-    QHash<QString, std::size_t> m_byName; // case-folded name -> entry
+    std::unordered_map<std::string, std::size_t> m_byName; // ASCII-lowered name -> entry
     mutable std::vector<std::size_t> m_planned;
 };
 

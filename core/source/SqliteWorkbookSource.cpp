@@ -1,18 +1,19 @@
 #include "SqliteWorkbookSource.h"
 
 #include "ConnectionString.h"
+#include "Platform.h"
 #include "RowFilter.h"
 #include "SheetTables.h"
-#include "SqlDialect.h"
+#include "SqlFunctions.h"
+#include "SqlValue.h"
+#include "StatementTranslation.h"
+#include "UnicodeText.h"
 
-#include <QDir>
-#include <QHash>
-#include <QRegularExpression>
-#include <QSet>
-
+#include <algorithm>
 #include <set>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zort {
@@ -20,8 +21,11 @@ namespace zort {
 // A statement's whole result, read when the query opens.
 struct SqliteQueryResult
 {
-    QStringList columns;
+    std::vector<std::string> columns;
     std::vector<std::vector<SqlValue>> rows;
+    // The texts the rows' values refer to: a text that many rows carry is held once, however
+    // long it is. Its elements stay where they are when the result moves.
+    std::unordered_set<std::string> texts;
 };
 
 namespace {
@@ -32,26 +36,7 @@ struct StatementDeleter
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-// The texts of one result: a text that many rows carry is held once, however long it is.
-class TextPool
-{
-public:
-    QString text(const char *utf8, int size)
-    {
-        const QByteArray key = QByteArray::fromRawData(utf8, size);
-        const auto found = m_texts.constFind(key);
-        if (found != m_texts.cend())
-            return *found;
-        QString text = QString::fromUtf8(utf8, size);
-        m_texts.insert(QByteArray(utf8, size), text);
-        return text;
-    }
-
-private:
-    QHash<QByteArray, QString> m_texts;
-};
-
-SqlValue columnValue(sqlite3_stmt *statement, int index, TextPool &texts)
+SqlValue columnValue(sqlite3_stmt *statement, int index, std::unordered_set<std::string> &texts)
 {
     switch (sqlite3_column_type(statement, index)) {
     case SQLITE_INTEGER:
@@ -62,7 +47,8 @@ SqlValue columnValue(sqlite3_stmt *statement, int index, TextPool &texts)
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, index));
         if (!text)
             throw std::bad_alloc();
-        return SqlValue::fromText(texts.text(text, sqlite3_column_bytes(statement, index)));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, index));
+        return SqlValue::fromText(*texts.emplace(text, size).first);
     }
     default:
         return SqlValue::null();
@@ -72,7 +58,8 @@ SqlValue columnValue(sqlite3_stmt *statement, int index, TextPool &texts)
 bool onlyBlanks(const char *text)
 {
     for (; *text; ++text) {
-        if (!QChar::isSpace(static_cast<unsigned char>(*text)) && *text != ';')
+        const char c = *text;
+        if (!(c == ' ' || (c >= '\t' && c <= '\r') || c == ';'))
             return false;
     }
     return true;
@@ -95,41 +82,45 @@ public:
         tearDown();
     }
 
-    void setConnectionString(const QString &connectionString) override
+    void setConnectionString(const std::string &connectionString) override
     {
         m_connectionString = connectionString;
     }
-    QString connectionString() const override { return m_connectionString; }
+    std::string connectionString() const override { return m_connectionString; }
 
     void open() override
     {
         if (Connected())
             close();
         const ConnectionString parts = ConnectionString::parse(m_connectionString);
-        const QString dsn = parts.value(QStringLiteral("DSN"));
-        if (dsn.compare(ConnectionString::dataSourceName(), Qt::CaseInsensitive) != 0) {
-            throw DataSourceError(
-                    dsn.isEmpty() ? QStringLiteral("В строке подключения не указан источник данных")
-                                  : QStringLiteral("Источник данных \"%1\" не найден").arg(dsn));
+        const std::string dsn = parts.value("DSN");
+        if (!text::equalsNoCase(dsn, ConnectionString::dataSourceName())) {
+            throw DataSourceError(dsn.empty()
+                                          ? std::string("В строке подключения не указан источник "
+                                                        "данных")
+                                          : "Источник данных \"" + dsn + "\" не найден");
         }
-        QString workbook = parts.value(QStringLiteral("DBQ"));
-        if (workbook.isEmpty())
-            throw DataSourceError(QStringLiteral("В строке подключения не указана книга (DBQ)"));
+        std::string workbook = parts.value("DBQ");
+        if (workbook.empty())
+            throw DataSourceError("В строке подключения не указана книга (DBQ)");
         // A relative workbook path lies in the default folder, when there is one.
-        const QString folder = parts.value(QStringLiteral("DefaultDir"));
-        if (QDir::isRelativePath(workbook) && !folder.isEmpty())
-            workbook = QDir(folder).filePath(workbook);
+        std::filesystem::path path = platform::pathFromText(workbook);
+        const std::string folder = parts.value("DefaultDir");
+        if (!path.has_root_directory() && !path.has_root_name() && !folder.empty()) {
+            path = platform::pathFromText(folder) / path;
+            workbook = platform::pathText(path);
+        }
 
         std::unique_ptr<TableProvider> provider;
         try {
-            provider = m_opener(workbook);
+            provider = m_opener(path);
             if (!m_db)
                 setUp();
         } catch (const std::bad_alloc &) {
             throw outOfMemory(workbook);
         }
         if (!provider)
-            throw DataSourceError(QStringLiteral("Не удалось открыть книгу \"%1\"").arg(workbook));
+            throw DataSourceError("Не удалось открыть книгу \"" + workbook + "\"");
         m_provider = std::move(provider);
         m_workbook = workbook;
         if (onOpen)
@@ -144,15 +135,15 @@ public:
     }
 
     bool Connected() const override { return m_provider != nullptr; }
-    const QString &workbook() const { return m_workbook; }
+    const std::string &workbook() const { return m_workbook; }
 
     // Runs one statement of the spreadsheet driver's dialect and reads its whole result.
-    SqliteQueryResult run(const QString &statement)
+    SqliteQueryResult run(const std::string &statement)
     {
         if (!m_provider)
-            throw DataSourceError(QStringLiteral("Книга не открыта: запрос выполнить нельзя"));
+            throw DataSourceError("Книга не открыта: запрос выполнить нельзя");
         try {
-            const QByteArray sql = translated(statement);
+            const std::string sql = translated(statement);
             auto found = m_prepared.find(sql);
             if (found != m_prepared.end() && !reusable(found->second)) {
                 m_prepared.erase(found);
@@ -169,10 +160,9 @@ public:
         }
     }
 
-    DataSourceError outOfMemory(const QString &workbook) const
+    DataSourceError outOfMemory(const std::string &workbook) const
     {
-        return DataSourceError(
-                QStringLiteral("Не хватило памяти, чтобы прочитать книгу \"%1\"").arg(workbook));
+        return DataSourceError("Не хватило памяти, чтобы прочитать книгу \"" + workbook + "\"");
     }
 
     std::function<void()> onClose; // the query's result goes with the connection
@@ -186,7 +176,7 @@ private:
     struct Prepared
     {
         Statement statement;
-        std::vector<std::pair<QString, QByteArray>> tables;
+        std::vector<std::pair<std::string, std::string>> tables;
     };
 
     // How many statements are kept prepared; the checking run uses three.
@@ -204,7 +194,7 @@ private:
         case SQLITE_READ:
             // Every table a statement reads, even where the plan leaves it out.
             if (table)
-                connection->m_read.insert(QString::fromUtf8(table));
+                connection->m_read.insert(table);
             return SQLITE_OK;
         case SQLITE_SELECT:
         case SQLITE_FUNCTION:
@@ -235,11 +225,9 @@ private:
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr)
             != SQLITE_OK) {
-            const QString why =
-                    db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+            const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
             sqlite3_close(db);
-            throw DataSourceError(
-                    QStringLiteral("Не удалось подготовить обработчик запросов: %1").arg(why));
+            throw DataSourceError("Не удалось подготовить обработчик запросов: " + why);
         }
         m_db = db;
         sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
@@ -273,25 +261,25 @@ private:
         m_workbook.clear();
     }
 
-    QByteArray translated(const QString &statement)
+    std::string translated(const std::string &statement)
     {
-        const auto found = m_translated.constFind(statement);
-        if (found != m_translated.cend())
-            return *found;
-        QByteArray sql = translateStatement(statement).toUtf8();
-        if (m_translated.size() >= qsizetype(kKeptStatements))
+        const auto found = m_translated.find(statement);
+        if (found != m_translated.end())
+            return found->second;
+        std::string sql = translateStatement(statement);
+        if (m_translated.size() >= kKeptStatements)
             m_translated.clear();
-        m_translated.insert(statement, sql);
+        m_translated.emplace(statement, sql);
         return sql;
     }
 
     // Binds the open workbook's table of that name, reading it on first use. Nothing when the
     // workbook has no such name; throws the reader's error for a name that is no table.
-    std::optional<QByteArray> bindTable(const QString &name)
+    std::optional<std::string> bindTable(const std::string &name)
     {
         if (const auto index = m_tables->bound(name))
             return m_tables->declaration(*index);
-        std::optional<xls::Table> table = m_provider->table(name.toStdString());
+        std::optional<xls::Table> table = m_provider->table(name);
         if (!table)
             return std::nullopt;
         Internal internal(m_internal);
@@ -302,7 +290,7 @@ private:
     bool reusable(const Prepared &prepared)
     {
         for (const auto &[name, declaration] : prepared.tables) {
-            const std::optional<QByteArray> bound = bindTable(name);
+            const std::optional<std::string> bound = bindTable(name);
             if (!bound)
                 throw noTable(name);
             if (*bound != declaration)
@@ -317,13 +305,13 @@ private:
     {
         for (const StatementName &name : names) {
             if (!name.tablePlace || m_tables->bound(name.name)
-                || m_unreadable.contains(name.name.toCaseFolded())
-                || !m_provider->defines(name.name.toStdString()))
+                || m_unreadable.contains(text::folded(name.name))
+                || !m_provider->defines(name.name))
                 continue;
             try {
                 bindTable(name.name);
             } catch (const DataSourceError &error) {
-                m_unreadable.insert(name.name.toCaseFolded(), error.message());
+                m_unreadable.emplace(text::folded(name.name), error.message());
             }
         }
     }
@@ -340,11 +328,11 @@ private:
         }
     };
 
-    Attempt attempt(const QByteArray &sql)
+    Attempt attempt(const std::string &sql)
     {
         Attempt result;
         sqlite3_stmt *raw = nullptr;
-        result.rc = sqlite3_prepare_v3(m_db, sql.constData(), static_cast<int>(sql.size()),
+        result.rc = sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()),
                                        SQLITE_PREPARE_PERSISTENT, &raw, &result.tail);
         result.statement.reset(raw);
         result.errorOffset = result.rc == SQLITE_OK ? -1 : sqlite3_error_offset(m_db);
@@ -354,14 +342,11 @@ private:
     // Prepares the statement over this workbook's own tables: those it names that the workbook
     // defines are declared from their columns first, and every declaration left by an earlier
     // workbook is dropped, so that no name resolves to another workbook's table.
-    Prepared prepare(const QString &statement, const QByteArray &sql)
+    Prepared prepare(const std::string &statement, const std::string &sql)
     {
         if (!isSelect(statement))
-            throw DataSourceError(
-                    QStringLiteral("Запрос \"%1\" к книге \"%2\" не выполнен: можно выполнять "
-                                   "только запросы Select")
-                            .arg(statement, m_workbook));
-        const std::vector<StatementName> names = statementNames(QString::fromUtf8(sql));
+            throw onlySelect(statement);
+        const std::vector<StatementName> names = statementNames(sql);
         bindNamedTables(names);
         {
             Internal internal(m_internal);
@@ -374,22 +359,18 @@ private:
         if (prepared.rc != SQLITE_OK)
             throw statementError(statement, sql, names, prepared);
         if (!prepared.statement)
-            throw DataSourceError(QStringLiteral("У запроса нет текста для выполнения"));
+            throw DataSourceError("У запроса нет текста для выполнения");
         if (!onlyBlanks(prepared.tail))
-            throw DataSourceError(QStringLiteral("Запрос \"%1\" не выполнен: можно выполнять "
-                                                 "только один запрос за раз")
-                                          .arg(statement));
+            throw DataSourceError("Запрос \"" + statement
+                                  + "\" не выполнен: можно выполнять только один запрос за раз");
         if (!sqlite3_stmt_readonly(prepared.statement.get()))
-            throw DataSourceError(
-                    QStringLiteral("Запрос \"%1\" к книге \"%2\" не выполнен: можно выполнять "
-                                   "только запросы Select")
-                            .arg(statement, m_workbook));
+            throw onlySelect(statement);
         Prepared result;
         result.statement = std::move(prepared.statement);
         std::set<std::size_t> read;
         for (const std::size_t index : m_tables->takePlanned())
             read.insert(index);
-        for (const QString &name : std::as_const(m_read)) {
+        for (const std::string &name : m_read) {
             if (const auto index = m_tables->bound(name))
                 read.insert(*index);
         }
@@ -400,73 +381,90 @@ private:
 
     // The statement's kind, from its first word: Select (or With, Values) reads; anything else
     // would change the workbook.
-    static bool isSelect(const QString &statement)
+    static bool isSelect(const std::string &statement)
     {
-        static const QRegularExpression firstWord(QStringLiteral("^[\\s(]*([A-Za-z]+)"));
-        const QRegularExpressionMatch match = firstWord.match(statement);
-        if (!match.hasMatch())
+        std::size_t i = 0;
+        while (i < statement.size()) {
+            const char c = statement[i];
+            if (!(c == '(' || c == ' ' || (c >= '\t' && c <= '\r')))
+                break;
+            ++i;
+        }
+        std::size_t end = i;
+        while (end < statement.size()
+               && ((statement[end] >= 'A' && statement[end] <= 'Z')
+                   || (statement[end] >= 'a' && statement[end] <= 'z')))
+            ++end;
+        if (end == i)
             return true; // no word: SQLite says what is wrong
-        const QString word = match.captured(1);
-        return word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0
-               || word.compare(QLatin1String("WITH"), Qt::CaseInsensitive) == 0
-               || word.compare(QLatin1String("VALUES"), Qt::CaseInsensitive) == 0;
+        const std::string_view word = std::string_view(statement).substr(i, end - i);
+        return text::equalsAsciiNoCase(word, "SELECT") || text::equalsAsciiNoCase(word, "WITH")
+               || text::equalsAsciiNoCase(word, "VALUES");
     }
 
-    DataSourceError noTable(const QString &name) const
+    DataSourceError onlySelect(const std::string &statement) const
     {
-        return DataSourceError(
-                QStringLiteral("В книге \"%1\" нет таблицы \"%2\"").arg(m_workbook, name));
+        return DataSourceError("Запрос \"" + statement + "\" к книге \"" + m_workbook
+                               + "\" не выполнен: можно выполнять только запросы Select");
+    }
+
+    DataSourceError noTable(const std::string &name) const
+    {
+        return DataSourceError("В книге \"" + m_workbook + "\" нет таблицы \"" + name + "\"");
     }
 
     // What is wrong with a statement that did not prepare, found from where SQLite stopped and
     // from trying the statement again, never from the words of SQLite's message.
-    DataSourceError statementError(const QString &statement, const QByteArray &sql,
+    DataSourceError statementError(const std::string &statement, const std::string &sql,
                                    const std::vector<StatementName> &names, const Attempt &failed)
     {
-        const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const std::string detail = sqlite3_errmsg(m_db);
         if (m_denied)
-            return DataSourceError(QStringLiteral("Запрос \"%1\" к книге \"%2\" не выполнен: "
-                                                  "такие запросы не разрешены")
-                                           .arg(statement, m_workbook));
+            return DataSourceError("Запрос \"" + statement + "\" к книге \"" + m_workbook
+                                   + "\" не выполнен: такие запросы не разрешены");
         // The tables of the open workbook the statement names.
-        QStringList tables;
+        std::vector<std::string> tables;
         for (const StatementName &name : names) {
-            if (name.tablePlace && m_tables->bound(name.name)
-                && !tables.contains(name.name, Qt::CaseInsensitive))
-                tables << name.name;
+            if (name.tablePlace && m_tables->bound(name.name) && !containsNoCase(tables, name.name))
+                tables.push_back(name.name);
         }
         if (failed.errorOffset >= 0) {
             // SQLite stopped at a name of the statement: a column, unless some table of the
             // statement has it (then it is ambiguous or misused).
             for (const StatementName &name : names) {
-                if (name.utf8Offset != failed.errorOffset)
+                if (name.utf8Offset != static_cast<std::size_t>(failed.errorOffset))
                     continue;
                 if (isColumnOfAny(name.name, tables))
                     break;
                 if (tables.size() == 1)
-                    return DataSourceError(
-                            QStringLiteral("В книге \"%1\" у таблицы \"%2\" нет столбца \"%3\"")
-                                    .arg(m_workbook, tables.front(), name.name));
-                return DataSourceError(
-                        QStringLiteral("В книге \"%1\" нет столбца \"%2\" ни в одной из таблиц "
-                                       "запроса \"%3\"")
-                                .arg(m_workbook, name.name, statement));
+                    return DataSourceError("В книге \"" + m_workbook + "\" у таблицы \""
+                                           + tables.front() + "\" нет столбца \"" + name.name
+                                           + "\"");
+                return DataSourceError("В книге \"" + m_workbook + "\" нет столбца \"" + name.name
+                                       + "\" ни в одной из таблиц запроса \"" + statement + "\"");
             }
-        } else if (const std::optional<QString> missing = missingTable(sql, names, failed)) {
-            const auto unreadable = m_unreadable.constFind(missing->toCaseFolded());
-            if (unreadable != m_unreadable.cend())
-                return DataSourceError(*unreadable);
+        } else if (const std::optional<std::string> missing = missingTable(sql, names, failed)) {
+            const auto unreadable = m_unreadable.find(text::folded(*missing));
+            if (unreadable != m_unreadable.end())
+                return DataSourceError(unreadable->second);
             return noTable(*missing);
         }
-        return DataSourceError(QStringLiteral("В книге \"%1\" не выполняется запрос \"%2\": %3")
-                                       .arg(m_workbook, statement, detail));
+        return DataSourceError("В книге \"" + m_workbook + "\" не выполняется запрос \"" + statement
+                               + "\": " + detail);
     }
 
-    bool isColumnOfAny(const QString &column, const QStringList &tables) const
+    static bool containsNoCase(const std::vector<std::string> &names, const std::string &name)
     {
-        for (const QString &table : tables) {
+        return std::any_of(names.begin(), names.end(), [&name](const std::string &other) {
+            return text::equalsNoCase(other, name);
+        });
+    }
+
+    bool isColumnOfAny(const std::string &column, const std::vector<std::string> &tables) const
+    {
+        for (const std::string &table : tables) {
             if (const auto index = m_tables->bound(table);
-                index && m_tables->columns(*index).contains(column, Qt::CaseInsensitive))
+                index && containsNoCase(m_tables->columns(*index), column))
                 return true;
         }
         return false;
@@ -475,12 +473,12 @@ private:
     // The name in a table's place that the statement fails for: the names this workbook has
     // no table for are stood in, one after another, by an empty table; the one whose stand-in
     // changes how the statement fails is missing.
-    std::optional<QString> missingTable(const QByteArray &sql,
-                                        const std::vector<StatementName> &names,
-                                        const Attempt &failed)
+    std::optional<std::string> missingTable(const std::string &sql,
+                                            const std::vector<StatementName> &names,
+                                            const Attempt &failed)
     {
-        std::optional<QString> missing;
-        QStringList standIns;
+        std::optional<std::string> missing;
+        std::vector<std::string> standIns;
         try {
             for (const StatementName &name : names) {
                 if (!name.tablePlace || m_tables->bound(name.name))
@@ -489,7 +487,7 @@ private:
                     Internal internal(m_internal);
                     m_tables->bind(name.name, xls::Table({"F1"}, {}), m_workbook);
                 }
-                standIns << name.name;
+                standIns.push_back(name.name);
                 if (!(attempt(sql) == failed)) {
                     missing = name.name;
                     break;
@@ -498,14 +496,14 @@ private:
         } catch (const DataSourceError &) {
             // A stand-in that cannot be declared settles nothing.
         }
-        for (const QString &name : standIns)
+        for (const std::string &name : standIns)
             m_tables->unbind(name);
         Internal internal(m_internal);
         m_tables->dropUnbound();
         return missing;
     }
 
-    SqliteQueryResult step(const QString &statement, sqlite3_stmt *prepared)
+    SqliteQueryResult step(const std::string &statement, sqlite3_stmt *prepared)
     {
         // The statement is kept: it goes back to its start however the reading ends.
         struct Rewind
@@ -517,8 +515,7 @@ private:
         SqliteQueryResult result;
         const int columns = sqlite3_column_count(prepared);
         for (int i = 0; i < columns; ++i)
-            result.columns << QString::fromUtf8(sqlite3_column_name(prepared, i));
-        TextPool texts;
+            result.columns.emplace_back(sqlite3_column_name(prepared, i));
         for (;;) {
             const int rc = sqlite3_step(prepared);
             if (rc == SQLITE_DONE)
@@ -526,14 +523,12 @@ private:
             if (rc == SQLITE_NOMEM)
                 throw std::bad_alloc();
             if (rc != SQLITE_ROW)
-                throw DataSourceError(
-                        QStringLiteral("В книге \"%1\" не выполняется запрос \"%2\": %3")
-                                .arg(m_workbook, statement,
-                                     QString::fromUtf8(sqlite3_errmsg(m_db))));
+                throw DataSourceError("В книге \"" + m_workbook + "\" не выполняется запрос \""
+                                      + statement + "\": " + sqlite3_errmsg(m_db));
             std::vector<SqlValue> row;
             row.reserve(static_cast<std::size_t>(columns));
             for (int i = 0; i < columns; ++i)
-                row.push_back(columnValue(prepared, i, texts));
+                row.push_back(columnValue(prepared, i, result.texts));
             result.rows.push_back(std::move(row));
         }
         return result;
@@ -541,17 +536,18 @@ private:
 
     WorkbookOpener m_opener;
     std::shared_ptr<const RegionalSettings> m_settings;
-    QString m_connectionString;
+    std::string m_connectionString;
     sqlite3 *m_db = nullptr;
     std::unique_ptr<SheetTables> m_tables;
     std::unique_ptr<TableProvider> m_provider; // the open workbook
-    QString m_workbook;
-    QHash<QString, QString> m_unreadable; // case-folded name -> why it is no table
-    QHash<QString, QByteArray> m_translated;
-    std::unordered_map<QByteArray, Prepared> m_prepared;
+    std::string m_workbook;
+    std::unordered_map<std::string, std::string> m_unreadable; // folded name -> why no table
+    std::unordered_map<std::string, std::string> m_translated;
+    std::unordered_map<std::string, Prepared> m_prepared;
     bool m_internal = false; // our own schema changes are under way
     bool m_denied = false; // the authorizer refused part of the statement being prepared
-    QSet<QString> m_read; // the tables the statement being prepared reads, as the authorizer saw
+    // The tables the statement being prepared reads, as the authorizer saw.
+    std::set<std::string> m_read;
 };
 
 // --- the query ---------------------------------------------------------------------------------
@@ -563,20 +559,20 @@ public:
         : m_connection(connection)
     { }
 
-    void replaceStatement(const QString &statement) override
+    void replaceStatement(const std::string &statement) override
     {
         close();
         m_statement = statement;
     }
-    QString statement() const override { return m_statement; }
+    std::string statement() const override { return m_statement; }
 
     void open() override
     {
         close();
         if (!m_connection.Connected())
-            throw DataSourceError(QStringLiteral("Книга не открыта: запрос выполнить нельзя"));
-        if (m_statement.trimmed().isEmpty())
-            throw DataSourceError(QStringLiteral("У запроса нет текста для выполнения"));
+            throw DataSourceError("Книга не открыта: запрос выполнить нельзя");
+        if (text::trimmed(m_statement).empty())
+            throw DataSourceError("У запроса нет текста для выполнения");
         SqliteQueryResult result = m_connection.run(m_statement);
         std::vector<std::size_t> visible;
         try {
@@ -602,30 +598,30 @@ public:
 
     bool isEmpty() const override { return !m_active || m_visible.empty(); }
 
-    FieldValue value(const QString &column) const override
+    FieldValue value(std::string_view column) const override
     {
         const SqlValue *field = current(columnIndex(column));
         if (!field || field->isNull())
-            return FieldValue::null(m_connection.workbook(), column);
+            return FieldValue::null(m_connection.workbook(), std::string(column));
         return FieldValue(field->toText());
     }
 
-    QString fieldText(int index) const override
+    std::string fieldText(int index) const override
     {
         requireActive();
-        if (index < 0 || index >= m_result.columns.size())
-            throw DataSourceError(QStringLiteral("В результате запроса нет поля %1").arg(index));
-        const SqlValue *field = current(index);
-        return field ? field->toText() : QString();
+        if (index < 0 || static_cast<std::size_t>(index) >= m_result.columns.size())
+            throw DataSourceError("В результате запроса нет поля " + std::to_string(index));
+        const SqlValue *field = current(static_cast<std::size_t>(index));
+        return field ? field->toText() : std::string();
     }
 
-    QString fieldText(const QString &column) const override
+    std::string fieldText(std::string_view column) const override
     {
         const SqlValue *field = current(columnIndex(column));
-        return field ? field->toText() : QString();
+        return field ? field->toText() : std::string();
     }
 
-    void setFilterText(const QString &filter) override
+    void setFilterText(const std::string &filter) override
     {
         if (m_active && m_filtered) {
             m_visible = visibleRows(m_result, true, filter);
@@ -633,7 +629,7 @@ public:
         }
         m_filterText = filter;
     }
-    QString filterText() const override { return m_filterText; }
+    std::string filterText() const override { return m_filterText; }
 
     void setFiltered(bool on) override
     {
@@ -663,25 +659,25 @@ private:
     void requireActive() const
     {
         if (!m_active)
-            throw DataSourceError(QStringLiteral("Запрос не открыт"));
+            throw DataSourceError("Запрос не открыт");
     }
 
-    int columnIndex(const QString &column) const
+    std::size_t columnIndex(std::string_view column) const
     {
         requireActive();
-        for (int i = 0; i < m_result.columns.size(); ++i) {
-            if (m_result.columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+        for (std::size_t i = 0; i < m_result.columns.size(); ++i) {
+            if (text::equalsNoCase(m_result.columns[i], column))
                 return i;
         }
-        throw DataSourceError(QStringLiteral("В результате запроса нет поля \"%1\"").arg(column));
+        throw DataSourceError("В результате запроса нет поля \"" + std::string(column) + "\"");
     }
 
     // The current row's field; nothing past the last row.
-    const SqlValue *current(int index) const
+    const SqlValue *current(std::size_t index) const
     {
         if (m_current >= m_visible.size())
             return nullptr;
-        return &m_result.rows[m_visible[m_current]][static_cast<std::size_t>(index)];
+        return &m_result.rows[m_visible[m_current]][index];
     }
 
     std::vector<std::size_t> visibleRows(const SqliteQueryResult &result, bool filtered) const
@@ -690,7 +686,7 @@ private:
     }
 
     static std::vector<std::size_t> visibleRows(const SqliteQueryResult &result, bool filtered,
-                                                const QString &filter)
+                                                const std::string &filter)
     {
         std::vector<std::size_t> rows;
         rows.reserve(result.rows.size());
@@ -708,12 +704,12 @@ private:
     }
 
     SqliteConnection &m_connection;
-    QString m_statement;
+    std::string m_statement;
     bool m_active = false;
     SqliteQueryResult m_result;
     std::vector<std::size_t> m_visible; // indexes into m_result.rows, filtered or not
     std::size_t m_current = 0;
-    QString m_filterText;
+    std::string m_filterText;
     bool m_filtered = false;
 };
 
@@ -747,6 +743,11 @@ Query &SqliteWorkbookSource::qwData()
 void SqliteWorkbookSource::setRegionalSettings(const RegionalSettings &settings)
 {
     *m_settings = settings;
+}
+
+std::unique_ptr<WorkbookSource> makeWorkbookSource(WorkbookOpener opener)
+{
+    return std::make_unique<SqliteWorkbookSource>(std::move(opener));
 }
 
 } // namespace zort

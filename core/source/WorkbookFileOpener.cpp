@@ -1,34 +1,31 @@
 #include "Platform.h"
-#include "SqliteWorkbookSource.h"
+#include "WorkbookSource.h"
 #include "xls/FormatError.h"
+#include "xls/Table.h"
 #include "xls/Workbook.h"
-
-#include <QFile>
 
 namespace zort {
 
 namespace {
 
 // The reader's message, led by the workbook's path unless it names the file already.
-DataSourceError fromFormatError(const xls::FormatError &error, const QString &path)
+DataSourceError fromFormatError(const xls::FormatError &error, const std::string &path)
 {
-    const QString message = QString::fromUtf8(error.what());
-    if (message.contains(path))
+    const std::string message = error.what();
+    if (message.find(path) != std::string::npos)
         return DataSourceError(message);
-    return DataSourceError(
-            QStringLiteral("Книгу \"%1\" не удалось прочитать. %2").arg(path, message));
+    return DataSourceError("Книгу \"" + path + "\" не удалось прочитать. " + message);
 }
 
-DataSourceError outOfMemory(const QString &path)
+DataSourceError outOfMemory(const std::string &path)
 {
-    return DataSourceError(
-            QStringLiteral("Не хватило памяти, чтобы прочитать книгу \"%1\"").arg(path));
+    return DataSourceError("Не хватило памяти, чтобы прочитать книгу \"" + path + "\"");
 }
 
 class WorkbookFileTables : public TableProvider
 {
 public:
-    WorkbookFileTables(xls::Workbook workbook, QString path)
+    WorkbookFileTables(xls::Workbook workbook, std::string path)
         : m_workbook(std::move(workbook))
         , m_path(std::move(path))
     { }
@@ -53,34 +50,28 @@ public:
 
 private:
     xls::Workbook m_workbook;
-    QString m_path;
+    std::string m_path;
 };
 
 } // namespace
 
-std::unique_ptr<TableProvider> workbookTables(xls::Workbook workbook, const QString &path)
+std::unique_ptr<TableProvider> workbookTables(xls::Workbook workbook, const std::string &name)
 {
-    return std::make_unique<WorkbookFileTables>(std::move(workbook), path);
+    return std::make_unique<WorkbookFileTables>(std::move(workbook), name);
 }
 
 WorkbookOpener workbookFileOpener()
 {
-    return [](const QString &path) -> std::unique_ptr<TableProvider> {
+    return [](const std::filesystem::path &path) -> std::unique_ptr<TableProvider> {
+        const std::string name = platform::pathText(path);
         try {
-            return std::make_unique<WorkbookFileTables>(
-                    xls::Workbook::open(platform::nativePath(path)), path);
+            return std::make_unique<WorkbookFileTables>(xls::Workbook::open(path), name);
         } catch (const xls::FormatError &error) {
-            throw fromFormatError(error, path);
+            throw fromFormatError(error, name);
         } catch (const std::bad_alloc &) {
-            throw outOfMemory(path);
+            throw outOfMemory(name);
         }
     };
 }
-
-// Kept beside the file opener so that code constructing the source with its own opener does
-// not pull in the file reader.
-SqliteWorkbookSource::SqliteWorkbookSource()
-    : SqliteWorkbookSource(workbookFileOpener())
-{ }
 
 } // namespace zort

@@ -2,15 +2,14 @@
 
 namespace zort {
 
-QString FieldValue::toText() const
+std::string FieldValue::toText() const
 {
     if (!m_null)
         return m_text;
-    if (m_workbook.isEmpty())
-        throw DataSourceError(QStringLiteral("Пустое значение нельзя преобразовать в текст"));
-    throw DataSourceError(QStringLiteral("В книге \"%1\" у поля \"%2\" нет значения: пустое "
-                                         "значение нельзя преобразовать в текст")
-                                  .arg(m_workbook, m_column));
+    if (m_workbook.empty())
+        throw DataSourceError("Пустое значение нельзя преобразовать в текст");
+    throw DataSourceError("В книге \"" + m_workbook + "\" у поля \"" + m_column
+                          + "\" нет значения: пустое значение нельзя преобразовать в текст");
 }
 
 } // namespace zort

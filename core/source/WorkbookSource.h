@@ -13,7 +13,7 @@
 namespace zort::xls {
 class Table;
 class Workbook;
-}
+} // namespace zort::xls
 
 namespace zort {
 

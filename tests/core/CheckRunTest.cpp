@@ -7,10 +7,9 @@
 #include "ReportIoError.h"
 #include "ReportText.h"
 #include "TableRows.h"
+#include "TempFolder.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,12 +21,15 @@ namespace {
 class RecordingHost : public CheckRunHost
 {
 public:
-    QStringList messages;
-    QStringList openedReports;
+    std::vector<std::string> messages;
+    std::vector<std::filesystem::path> openedReports;
     std::vector<ReportBlock> blocks;
 
-    void showMessage(const QString &text) override { messages << text; }
-    void openReport(const QString &reportPath) override { openedReports << reportPath; }
+    void showMessage(const std::string &text) override { messages.push_back(text); }
+    void openReport(const std::filesystem::path &reportPath) override
+    {
+        openedReports.push_back(reportPath);
+    }
     void blockWritten(const ReportBlock &block) override { blocks.push_back(block); }
 };
 
@@ -45,7 +47,15 @@ FakeTables form(const char *code, const char *formName, std::vector<const char *
             {"T_Check", tCheck(std::move(checks))}};
 }
 
-const QString chooseDocument = QStringLiteral("Выберите документ для проверки.");
+const std::string chooseDocument = "Выберите документ для проверки.";
+
+using Lines = std::vector<std::string>;
+
+Lines operator+(Lines a, const Lines &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 class CheckRunTest : public testing::Test
 {
@@ -54,49 +64,43 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_checker = std::make_unique<FormChecker>(m_workbooks.source(), reportPath());
-        m_checker->setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30, 0)); });
+        m_checker->setClock([] { return LocalDateTime {{2024, 3, 5}, {14, 30, 0}}; });
     }
 
-    QString reportPath() const { return m_dir.filePath(QStringLiteral("Errors.txt")); }
-    QString path(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+    std::filesystem::path reportPath() const { return m_dir.filePath("Errors.txt"); }
+    std::filesystem::path path(const char *name) const { return m_dir.filePath(name); }
     RunOutcome run(const std::vector<DocumentEntry> &entries)
     {
         return runChecks(*m_checker, entries, m_host);
     }
     void writeOldReport()
     {
-        QFile old(reportPath());
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old report\r\n");
+        std::ofstream old(reportPath(), std::ios::binary);
+        ASSERT_TRUE((old << "old report\r\n").good());
     }
     // The lines of a block as the report writer lays them out, with the run's fixed clock.
-    QStringList recognisedBlock(const QString &file, const char *formName,
-                                const QStringList &failed) const
+    Lines recognisedBlock(const std::filesystem::path &file, const char *formName,
+                          const Lines &failed) const
     {
-        QStringList lines {QStringLiteral("Файл: ") + file,
-                           QStringLiteral("Дата: 05.03.2024   14:30:00"),
-                           QStringLiteral("Форма ") + QString::fromUtf8(formName),
-                           QStringLiteral("Кто: ООО Тест")};
-        lines << (failed.isEmpty() ? QStringList {QStringLiteral("Ошибки в документе не найдены.")}
-                                   : failed);
-        lines << QStringLiteral("Проверка завершена: 14:30:00.") << QString() << QString()
-              << QString();
-        return lines;
+        Lines lines {"Файл: " + file.native(), "Дата: 05.03.2024   14:30:00",
+                     std::string("Форма ") + formName, "Кто: ООО Тест"};
+        lines = lines + (failed.empty() ? Lines {"Ошибки в документе не найдены."} : failed);
+        return lines + Lines {"Проверка завершена: 14:30:00.", "", "", ""};
     }
-    QStringList unknownBlock(const QString &file) const
+    Lines unknownBlock(const std::filesystem::path &file) const
     {
-        return {QStringLiteral("Файл: ") + file,
-                QStringLiteral("Дата: 05.03.2024   14:30:00"),
-                QString(66, u'*'),
-                QStringLiteral("***      Ошибка №1: Неизвестный документ!!!      ***"),
-                QString(66, u'*'),
-                QStringLiteral("Проверка завершена: 14:30:00."),
-                QString(),
-                QString(),
-                QString()};
+        return {"Файл: " + file.native(),
+                "Дата: 05.03.2024   14:30:00",
+                std::string(66, '*'),
+                "***      Ошибка №1: Неизвестный документ!!!      ***",
+                std::string(66, '*'),
+                "Проверка завершена: 14:30:00.",
+                "",
+                "",
+                ""};
     }
 
-    QTemporaryDir m_dir;
+    TempFolder m_dir;
     MemoryWorkbooks m_workbooks;
     std::unique_ptr<FormChecker> m_checker;
     RecordingHost m_host;
@@ -105,9 +109,9 @@ protected:
 TEST_F(CheckRunTest, AnEmptyListOnlyAsksForADocument)
 {
     EXPECT_EQ(run({}), RunOutcome::NothingTicked);
-    EXPECT_EQ(m_host.messages, QStringList {chooseDocument});
-    EXPECT_TRUE(m_host.openedReports.isEmpty());
-    EXPECT_FALSE(QFile::exists(reportPath()));
+    EXPECT_EQ(m_host.messages, Lines {chooseDocument});
+    EXPECT_TRUE(m_host.openedReports.empty());
+    EXPECT_FALSE(std::filesystem::exists(reportPath()));
 }
 
 TEST_F(CheckRunTest, NothingTickedAsksOnceAndLeavesTheOldReport)
@@ -116,9 +120,9 @@ TEST_F(CheckRunTest, NothingTickedAsksOnceAndLeavesTheOldReport)
     m_workbooks.add(path("a.xls"), form("0606024", "А"));
     EXPECT_EQ(run({{path("a.xls"), false}, {path("b.xls"), false}, {path("c.xls"), false}}),
               RunOutcome::NothingTicked);
-    EXPECT_EQ(m_host.messages, QStringList {chooseDocument});
-    EXPECT_TRUE(m_host.openedReports.isEmpty());
-    EXPECT_EQ(fileBytes(reportPath()), QByteArray("old report\r\n"));
+    EXPECT_EQ(m_host.messages, Lines {chooseDocument});
+    EXPECT_TRUE(m_host.openedReports.empty());
+    EXPECT_EQ(fileBytes(reportPath()), "old report\r\n");
 }
 
 TEST_F(CheckRunTest, OnlyTheSecondTickedStartsTheReportAfresh)
@@ -129,11 +133,11 @@ TEST_F(CheckRunTest, OnlyTheSecondTickedStartsTheReportAfresh)
     EXPECT_EQ(run({{path("a.xls"), false}, {path("b.xls"), true}, {path("c.xls"), false}}),
               RunOutcome::ReportWritten);
     EXPECT_EQ(reportLines(reportPath()),
-              recognisedBlock(path("b.xls"), "Б", {QStringLiteral("Строка 1 не равна строке 2")}));
-    EXPECT_TRUE(m_host.messages.isEmpty());
-    EXPECT_EQ(m_host.openedReports, QStringList {reportPath()});
+              recognisedBlock(path("b.xls"), "Б", {"Строка 1 не равна строке 2"}));
+    EXPECT_TRUE(m_host.messages.empty());
+    EXPECT_EQ(m_host.openedReports, std::vector {reportPath()});
     ASSERT_EQ(m_host.blocks.size(), 1u);
-    EXPECT_EQ(m_host.blocks[0].code, QStringLiteral("0606021"));
+    EXPECT_EQ(m_host.blocks[0].code, "0606021");
 }
 
 TEST_F(CheckRunTest, EveryTickedEntryGetsOneBlockInListOrder)
@@ -156,14 +160,13 @@ TEST_F(CheckRunTest, EveryTickedEntryGetsOneBlockInListOrder)
                    {path("numeric.xls"), true},
                    {path("clean.xls"), true}}),
               RunOutcome::ReportWritten);
-    QStringList expected = recognisedBlock(
-            path("good.xls"), "Хорошая", {QStringLiteral("Ошибка 1"), QStringLiteral("Ошибка 2")});
-    expected << unknownBlock(path("broken.xls")) << unknownBlock(path("unknown.xls"))
-             << unknownBlock(path("noid.xls")) << unknownBlock(path("numeric.xls"))
-             << recognisedBlock(path("clean.xls"), "Чистая", {});
+    const Lines expected = recognisedBlock(path("good.xls"), "Хорошая", {"Ошибка 1", "Ошибка 2"})
+                           + unknownBlock(path("broken.xls")) + unknownBlock(path("unknown.xls"))
+                           + unknownBlock(path("noid.xls")) + unknownBlock(path("numeric.xls"))
+                           + recognisedBlock(path("clean.xls"), "Чистая", {});
     EXPECT_EQ(reportLines(reportPath()), expected);
     EXPECT_EQ(m_host.blocks.size(), 6u);
-    EXPECT_EQ(m_host.openedReports, QStringList {reportPath()});
+    EXPECT_EQ(m_host.openedReports, std::vector {reportPath()});
     // Nothing is left open after the run.
     EXPECT_FALSE(m_checker->source().FormConnection().Connected());
     EXPECT_FALSE(m_checker->source().qwData().Active());
@@ -181,15 +184,15 @@ TEST_F(CheckRunTest, AFormWithoutChecksEndsTheRunAndKeepsTheEarlierBlocks)
                       {path("nochecks.xls"), true},
                       {path("later.xls"), true}}),
                  DataSourceError);
-    const QStringList lines = reportLines(reportPath());
-    const QStringList first = recognisedBlock(path("good.xls"), "Хорошая", {});
+    const Lines lines = reportLines(reportPath());
+    const Lines first = recognisedBlock(path("good.xls"), "Хорошая", {});
     ASSERT_GE(lines.size(), first.size());
-    EXPECT_EQ(lines.mid(0, first.size()), first);
+    EXPECT_EQ(slice(lines, 0, first.size()), first);
     // The block that failed keeps the lines written before the error; "later.xls" is not checked.
-    EXPECT_EQ(lines.mid(first.size()),
-              recognisedBlock(path("nochecks.xls"), "Без проверок", {}).mid(0, 4));
+    EXPECT_EQ(slice(lines, first.size(), lines.size()),
+              slice(recognisedBlock(path("nochecks.xls"), "Без проверок", {}), 0, 4));
     EXPECT_EQ(m_host.blocks.size(), 1u);
-    EXPECT_TRUE(m_host.openedReports.isEmpty());
+    EXPECT_TRUE(m_host.openedReports.empty());
 
     // A later run still recognises its forms, and starts the report afresh.
     EXPECT_EQ(run({{path("later.xls"), true}}), RunOutcome::ReportWritten);
@@ -199,7 +202,7 @@ TEST_F(CheckRunTest, AFormWithoutChecksEndsTheRunAndKeepsTheEarlierBlocks)
 TEST_F(CheckRunTest, AReportThatCannotBeWrittenEndsTheRun)
 {
     m_workbooks.add(path("good.xls"), form("0606024", "Хорошая"));
-    FormChecker checker(m_workbooks.source(), m_dir.filePath(QStringLiteral("gone/Errors.txt")));
+    FormChecker checker(m_workbooks.source(), m_dir.filePath("gone/Errors.txt"));
     try {
         runChecks(checker, {{path("good.xls"), true}, {path("good.xls"), true}}, m_host);
         FAIL() << "no error";
@@ -207,7 +210,7 @@ TEST_F(CheckRunTest, AReportThatCannotBeWrittenEndsTheRun)
         EXPECT_EQ(e.code(), 3);
     }
     EXPECT_TRUE(m_host.blocks.empty());
-    EXPECT_TRUE(m_host.openedReports.isEmpty());
+    EXPECT_TRUE(m_host.openedReports.empty());
 }
 
 TEST_F(CheckRunTest, TheReportVanishingBetweenBlocksEndsTheRun)
@@ -217,11 +220,11 @@ TEST_F(CheckRunTest, TheReportVanishingBetweenBlocksEndsTheRun)
     class RemovingHost : public RecordingHost
     {
     public:
-        QString report;
+        std::filesystem::path report;
         void blockWritten(const ReportBlock &block) override
         {
             RecordingHost::blockWritten(block);
-            QFile::remove(report);
+            std::filesystem::remove(report);
         }
     } host;
     host.report = reportPath();
@@ -230,10 +233,10 @@ TEST_F(CheckRunTest, TheReportVanishingBetweenBlocksEndsTheRun)
         FAIL() << "no error";
     } catch (const ReportIoError &e) {
         EXPECT_EQ(e.code(), 2);
-        EXPECT_EQ(e.message(), QStringLiteral("File not found"));
+        EXPECT_EQ(e.message(), "File not found");
     }
-    EXPECT_FALSE(QFile::exists(reportPath()));
-    EXPECT_TRUE(host.openedReports.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(reportPath()));
+    EXPECT_TRUE(host.openedReports.empty());
 }
 
 // Two runs on one report (two windows, two zort-check): the second, started while the first is
@@ -247,7 +250,7 @@ TEST_F(CheckRunTest, ASecondRunIsRefusedWhileTheFirstHoldsTheReport)
     {
     public:
         FormChecker *other = nullptr;
-        QString error;
+        std::string error;
         int code = 0;
         void blockWritten(const ReportBlock &block) override
         {
@@ -256,7 +259,7 @@ TEST_F(CheckRunTest, ASecondRunIsRefusedWhileTheFirstHoldsTheReport)
                 return;
             RecordingHost otherHost;
             try {
-                runChecks(*other, {{block.path, true}}, otherHost);
+                runChecks(*other, {{platform::pathFromText(block.path), true}}, otherHost);
             } catch (const ReportIoError &e) {
                 code = e.code();
                 error = e.message();
@@ -264,14 +267,14 @@ TEST_F(CheckRunTest, ASecondRunIsRefusedWhileTheFirstHoldsTheReport)
         }
     } host;
     FormChecker other(m_workbooks.source(), reportPath());
-    other.setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30, 0)); });
+    other.setClock([] { return LocalDateTime {{2024, 3, 5}, {14, 30, 0}}; });
     host.other = &other;
     EXPECT_EQ(runChecks(*m_checker,
                         {{path("a.xls"), true}, {path("b.xls"), true}, {path("a.xls"), true}},
                         host),
               RunOutcome::ReportWritten);
     EXPECT_EQ(host.code, 32);
-    EXPECT_EQ(host.error, QStringLiteral("I/O error 32"));
+    EXPECT_EQ(host.error, "I/O error 32");
     EXPECT_EQ(reportLines(reportPath()), recognisedBlock(path("a.xls"), "А", {})
                                                  + recognisedBlock(path("b.xls"), "Б", {})
                                                  + recognisedBlock(path("a.xls"), "А", {}));
@@ -297,15 +300,12 @@ TEST_F(CheckRunTest, ARunEndedByAnErrorReleasesTheReport)
 // in the program folder): the run stops before the first block, and the workbook is unchanged.
 TEST_F(CheckRunTest, AWorkbookThatIsTheReportIsNeverOverwritten)
 {
-    const QString workbook = path("Errors.xls");
+    const std::filesystem::path workbook = path("Errors.xls");
     {
-        QFile file(workbook);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("workbook bytes");
+        std::ofstream file(workbook, std::ios::binary);
+        ASSERT_TRUE((file << "workbook bytes").good());
     }
-    ASSERT_EQ(::link(QFile::encodeName(workbook).constData(),
-                     QFile::encodeName(reportPath()).constData()),
-              0);
+    ASSERT_EQ(::link(workbook.c_str(), reportPath().c_str()), 0);
     m_workbooks.add(path("a.xls"), form("0606024", "А"));
     m_workbooks.add(workbook, form("0606024", "Отчёт"));
     try {
@@ -313,14 +313,11 @@ TEST_F(CheckRunTest, AWorkbookThatIsTheReportIsNeverOverwritten)
         FAIL() << "no error";
     } catch (const ReportIoError &e) {
         EXPECT_EQ(e.code(), 5);
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Файл отчёта «%1» — одна из проверяемых книг. Отчёт в него не "
-                                 "записан, книга не изменена.")
-                          .arg(reportPath()));
+        EXPECT_EQ(e.message(), "Файл отчёта «" + reportPath().native()
+                                       + "» — одна из проверяемых книг. Отчёт в него не "
+                                         "записан, книга не изменена.");
     }
-    QFile file(workbook);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("workbook bytes"));
+    EXPECT_EQ(fileBytes(workbook), "workbook bytes");
     EXPECT_TRUE(m_host.blocks.empty());
 
     // Left unticked, it is no workbook of the run.

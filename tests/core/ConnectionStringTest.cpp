@@ -1,8 +1,9 @@
-#include "ConnectionString.h"
+#include "source/ConnectionString.h"
 
-#include "WorkbookSource.h"
+#include "source/WorkbookSource.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace zort;
 
@@ -21,15 +22,15 @@ class ConnectionStringBuild : public testing::TestWithParam<BuildCase>
 
 TEST_P(ConnectionStringBuild, WritesOrdinaryPathsPlainAndOthersInBraces)
 {
-    const QString workbook = QString::fromUtf8(GetParam().workbook);
-    const QString folder = QString::fromUtf8(GetParam().folder);
-    const QString text = ConnectionString::forWorkbook(workbook, folder);
-    EXPECT_EQ(text, QString::fromUtf8(GetParam().text));
+    const std::string workbook = GetParam().workbook;
+    const std::string folder = GetParam().folder;
+    const std::string text = ConnectionString::forWorkbook(workbook, folder);
+    EXPECT_EQ(text, GetParam().text);
     // Whatever the path holds, parsing gives it back unchanged.
     const ConnectionString parsed = ConnectionString::parse(text);
-    EXPECT_EQ(parsed.value(QStringLiteral("DSN")), QStringLiteral("DataVELT"));
-    EXPECT_EQ(parsed.value(QStringLiteral("DBQ")), workbook);
-    EXPECT_EQ(parsed.value(QStringLiteral("DefaultDir")), folder);
+    EXPECT_EQ(parsed.value("DSN"), "DataVELT");
+    EXPECT_EQ(parsed.value("DBQ"), workbook);
+    EXPECT_EQ(parsed.value("DefaultDir"), folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,8 +66,8 @@ class ConnectionStringParse : public testing::TestWithParam<ParseCase>
 
 TEST_P(ConnectionStringParse, FindsTheValue)
 {
-    const ConnectionString parsed = ConnectionString::parse(QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(parsed.value(QString::fromUtf8(GetParam().key)), QString::fromUtf8(GetParam().value));
+    const ConnectionString parsed = ConnectionString::parse(GetParam().text);
+    EXPECT_EQ(parsed.value(GetParam().key), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,12 +87,12 @@ class ConnectionStringError : public testing::TestWithParam<const char *>
 
 TEST_P(ConnectionStringError, IsReportedWithTheText)
 {
-    const QString text = QString::fromUtf8(GetParam());
+    const std::string text = GetParam();
     try {
         ConnectionString::parse(text);
         FAIL() << "no error for " << GetParam();
     } catch (const DataSourceError &error) {
-        EXPECT_TRUE(error.message().contains(text)) << error.what();
+        EXPECT_NE(error.message().find(text), std::string::npos) << error.what();
     }
 }
 
@@ -101,10 +102,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ConnectionStringError,
 
 TEST(ConnectionString, SetReplacesWithoutRegardToCase)
 {
-    ConnectionString text = ConnectionString::parse(QStringLiteral("DSN=DataVELT;DBQ=/a.xls;"));
-    text.set(QStringLiteral("dbq"), QStringLiteral("/b;c.xls"));
-    text.set(QStringLiteral("DefaultDir"), QStringLiteral("/"));
-    EXPECT_EQ(text.toString(), QStringLiteral("DSN=DataVELT;DBQ={/b;c.xls};DefaultDir=/;"));
+    ConnectionString text = ConnectionString::parse("DSN=DataVELT;DBQ=/a.xls;");
+    text.set("dbq", "/b;c.xls");
+    text.set("DefaultDir", "/");
+    EXPECT_EQ(text.toString(), "DSN=DataVELT;DBQ={/b;c.xls};DefaultDir=/;");
 }
 
 } // namespace

@@ -6,11 +6,11 @@
 // one character fails the test. It logs every call that changes the query's state.
 
 #include "TableRows.h"
-#include "WorkbookSource.h"
+#include "source/WorkbookSource.h"
 #include "xls/Table.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,12 +45,21 @@ inline xls::Table tCheck(std::vector<std::vector<xls::Cell>> rows)
     return {{"ID_Form", "ID_Section", "ID_Rule", "ID_Check", "Name", "Result"}, std::move(rows)};
 }
 
+// ASCII letters compared without regard to case, as the driver compares names and keys.
+inline bool sameIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(x) == lower(y);
+           });
+}
+
 class FakeWorkbookSource : public WorkbookSource
 {
 public:
-    using Row = std::vector<std::optional<QString>>;
+    using Row = std::vector<std::optional<std::string>>;
 
-    std::map<QString, FakeTables> workbooks; // by the DBQ path
+    std::map<std::string, FakeTables> workbooks; // by the DBQ path's text
     std::vector<std::string> log;
     RegionalSettings settings;
     // Makes switching filtering on fail once it is on, as a source error between two filter
@@ -68,15 +77,19 @@ private:
         explicit FakeConnection(FakeWorkbookSource &owner)
             : m_owner(owner)
         { }
-        void setConnectionString(const QString &s) override { m_string = s; }
-        QString connectionString() const override { return m_string; }
+        void setConnectionString(const std::string &s) override { m_string = s; }
+        std::string connectionString() const override { return m_string; }
         void open() override
         {
-            m_owner.log.push_back("connect " + m_string.toStdString());
-            const auto dbq = QRegularExpression(QStringLiteral("DBQ=([^;]*);")).match(m_string);
-            const auto found = m_owner.workbooks.find(dbq.captured(1));
-            if (!dbq.hasMatch() || found == m_owner.workbooks.end())
-                throw DataSourceError(QStringLiteral("Cannot open the workbook"));
+            m_owner.log.push_back("connect " + m_string);
+            const std::size_t key = m_string.find("DBQ=");
+            const std::size_t end =
+                    key == std::string::npos ? std::string::npos : m_string.find(';', key);
+            if (end == std::string::npos)
+                throw DataSourceError("Cannot open the workbook");
+            const auto found = m_owner.workbooks.find(m_string.substr(key + 4, end - key - 4));
+            if (found == m_owner.workbooks.end())
+                throw DataSourceError("Cannot open the workbook");
             m_tables = &found->second;
         }
         void close() override
@@ -90,7 +103,7 @@ private:
 
     private:
         FakeWorkbookSource &m_owner;
-        QString m_string;
+        std::string m_string;
         const FakeTables *m_tables = nullptr;
     };
 
@@ -101,18 +114,18 @@ private:
             : m_owner(owner)
         { }
 
-        void replaceStatement(const QString &statement) override
+        void replaceStatement(const std::string &statement) override
         {
             close();
             m_statement = statement;
         }
-        QString statement() const override { return m_statement; }
+        std::string statement() const override { return m_statement; }
         void open() override
         {
-            m_owner.log.push_back("open " + m_statement.toStdString());
+            m_owner.log.push_back("open " + m_statement);
             const FakeTables *tables = m_owner.m_connection.tables();
             if (!tables)
-                throw DataSourceError(QStringLiteral("Connection is closed"));
+                throw DataSourceError("Connection is closed");
             run(*tables);
             m_active = true;
             applyFilter();
@@ -126,36 +139,36 @@ private:
         }
         bool Active() const override { return m_active; }
         bool isEmpty() const override { return m_visible.empty(); }
-        FieldValue value(const QString &column) const override
+        FieldValue value(std::string_view column) const override
         {
-            const std::optional<QString> &cell = field(indexOf(column));
+            const std::optional<std::string> &cell = field(indexOf(column));
             return cell ? FieldValue(*cell) : FieldValue();
         }
-        QString fieldText(int index) const override
+        std::string fieldText(int index) const override
         {
             if (index < 0 || index >= int(m_columns.size()))
-                throw DataSourceError(QStringLiteral("No column %1").arg(index));
-            return field(index).value_or(QString());
+                throw DataSourceError("No column " + std::to_string(index));
+            return field(index).value_or(std::string());
         }
-        QString fieldText(const QString &column) const override
+        std::string fieldText(std::string_view column) const override
         {
-            return field(indexOf(column)).value_or(QString());
+            return field(indexOf(column)).value_or(std::string());
         }
-        void setFilterText(const QString &filter) override
+        void setFilterText(const std::string &filter) override
         {
-            m_owner.log.push_back("filter text '" + filter.toStdString() + "'");
+            m_owner.log.push_back("filter text '" + filter + "'");
             m_filter = filter;
             if (m_filtered)
                 applyFilter();
         }
-        QString filterText() const override { return m_filter; }
+        std::string filterText() const override { return m_filter; }
         void setFiltered(bool on) override
         {
             m_owner.log.push_back(on ? "filter on" : "filter off");
             m_filtered = on;
             applyFilter();
             if (on && m_owner.failWithFilterOn)
-                throw DataSourceError(QStringLiteral("Filter failed"));
+                throw DataSourceError("Filter failed");
         }
         bool Filtered() const override { return m_filtered; }
         void next() override
@@ -166,13 +179,15 @@ private:
         bool eof() const override { return m_current >= m_visible.size(); }
 
     private:
-        static QString cellText(const xls::Cell &cell)
+        static std::string cellText(const xls::Cell &cell)
         {
             if (cell.type == xls::CellType::Text)
-                return QString::fromStdString(cell.text);
-            return QString::number(cell.number, 'g', 15);
+                return cell.text;
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%.15g", cell.number);
+            return buffer;
         }
-        static std::optional<QString> cellValue(const xls::Cell &cell)
+        static std::optional<std::string> cellValue(const xls::Cell &cell)
         {
             if (cell.type == xls::CellType::Empty || cell.type == xls::CellType::Error)
                 return std::nullopt;
@@ -182,7 +197,7 @@ private:
         {
             const auto found = tables.find(name);
             if (found == tables.end())
-                throw DataSourceError(QStringLiteral("No table %1").arg(QLatin1String(name)));
+                throw DataSourceError(std::string("No table ") + name);
             return found->second;
         }
         static std::size_t column(const xls::Table &t, const char *name)
@@ -191,46 +206,44 @@ private:
                 if (t.columns[i] == name)
                     return i;
             }
-            throw DataSourceError(QStringLiteral("No column %1").arg(QLatin1String(name)));
+            throw DataSourceError(std::string("No column ") + name);
         }
 
         void run(const FakeTables &tables)
         {
             m_rows.clear();
-            if (m_statement == u"Select Val from Data_Adr Where ID_Element = 'P_OKUD'") {
+            if (m_statement == "Select Val from Data_Adr Where ID_Element = 'P_OKUD'") {
                 const xls::Table &t = table(tables, "Data_Adr");
                 const std::size_t id = column(t, "ID_Element"), val = column(t, "Val");
-                m_columns = {QStringLiteral("Val")};
+                m_columns = {"Val"};
                 for (const auto &row : rowsOf(t)) {
-                    if (cellText(row[id]) == u"P_OKUD")
+                    if (cellText(row[id]) == "P_OKUD")
                         m_rows.push_back({cellValue(row[val])});
                 }
             } else if (m_statement
-                       == u"Select (Name &  Val) as CaptionInForm, ID_Element from Data_Adr") {
+                       == "Select (Name &  Val) as CaptionInForm, ID_Element from Data_Adr") {
                 const xls::Table &t = table(tables, "Data_Adr");
                 const std::size_t id = column(t, "ID_Element"), name = column(t, "Name"),
                                   val = column(t, "Val");
-                m_columns = {QStringLiteral("CaptionInForm"), QStringLiteral("ID_Element")};
+                m_columns = {"CaptionInForm", "ID_Element"};
                 for (const auto &row : rowsOf(t)) {
                     const auto n = cellValue(row[name]), v = cellValue(row[val]);
-                    std::optional<QString> caption;
+                    std::optional<std::string> caption;
                     if (n || v)
-                        caption = n.value_or(QString()) + v.value_or(QString());
+                        caption = n.value_or(std::string()) + v.value_or(std::string());
                     m_rows.push_back({caption, cellValue(row[id])});
                 }
             } else if (m_statement
-                       == u"Select ID_Form, ID_Section, ID_Rule, ID_Check, Name, Result from "
-                          u"T_Check where Result>0 Order by ID_Form, ID_Section, ID_Rule, "
-                          u"ID_Check") {
+                       == "Select ID_Form, ID_Section, ID_Rule, ID_Check, Name, Result from "
+                          "T_Check where Result>0 Order by ID_Form, ID_Section, ID_Rule, "
+                          "ID_Check") {
                 const xls::Table &t = table(tables, "T_Check");
                 const char *names[] = {"ID_Form",  "ID_Section", "ID_Rule",
                                        "ID_Check", "Name",       "Result"};
                 std::vector<std::size_t> at;
                 for (const char *n : names)
                     at.push_back(column(t, n));
-                m_columns.clear();
-                for (const char *n : names)
-                    m_columns.push_back(QLatin1String(n));
+                m_columns.assign(std::begin(names), std::end(names));
                 const auto rows = rowsOf(t);
                 std::vector<const std::vector<xls::Cell> *> failed;
                 for (const auto &row : rows) {
@@ -253,7 +266,7 @@ private:
                     m_rows.push_back(out);
                 }
             } else {
-                throw DataSourceError(QStringLiteral("Unexpected statement: ") + m_statement);
+                throw DataSourceError("Unexpected statement: " + m_statement);
             }
         }
 
@@ -263,33 +276,37 @@ private:
             m_current = 0;
             if (!m_active)
                 return;
-            if (!m_filtered || m_filter.isEmpty()) {
+            if (!m_filtered || m_filter.empty()) {
                 for (std::size_t i = 0; i < m_rows.size(); ++i)
                     m_visible.push_back(i);
                 return;
             }
-            const auto match =
-                    QRegularExpression(QStringLiteral("^ (\\w+) = '([^']*)'$")).match(m_filter);
-            if (!match.hasMatch())
-                throw DataSourceError(QStringLiteral("Bad filter: ") + m_filter);
-            const int at = indexOf(match.captured(1));
+            // " <column> = '<text>'" and nothing else.
+            const std::size_t equals = m_filter.find(" = '");
+            if (m_filter.size() < 6 || m_filter[0] != ' ' || equals == std::string::npos
+                || m_filter.back() != '\'' || equals + 4 > m_filter.size() - 1)
+                throw DataSourceError("Bad filter: " + m_filter);
+            const std::string name = m_filter.substr(1, equals - 1);
+            const std::string wanted = m_filter.substr(equals + 4, m_filter.size() - equals - 5);
+            if (name.empty() || wanted.find('\'') != std::string::npos
+                || name.find_first_of(" '") != std::string::npos)
+                throw DataSourceError("Bad filter: " + m_filter);
+            const int at = indexOf(name);
             for (std::size_t i = 0; i < m_rows.size(); ++i) {
-                if (m_rows[i][at].value_or(QString()).compare(match.captured(2),
-                                                              Qt::CaseInsensitive)
-                    == 0)
+                if (sameIgnoringCase(m_rows[i][std::size_t(at)].value_or(std::string()), wanted))
                     m_visible.push_back(i);
             }
         }
 
-        int indexOf(const QString &name) const
+        int indexOf(std::string_view name) const
         {
             for (std::size_t i = 0; i < m_columns.size(); ++i) {
-                if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+                if (sameIgnoringCase(m_columns[i], name))
                     return int(i);
             }
-            throw DataSourceError(QStringLiteral("No column ") + name);
+            throw DataSourceError("No column " + std::string(name));
         }
-        std::optional<QString> field(int index) const
+        std::optional<std::string> field(int index) const
         {
             if (m_current >= m_visible.size())
                 return std::nullopt;
@@ -297,13 +314,13 @@ private:
         }
 
         FakeWorkbookSource &m_owner;
-        QString m_statement;
+        std::string m_statement;
         bool m_active = false;
-        std::vector<QString> m_columns;
+        std::vector<std::string> m_columns;
         std::vector<Row> m_rows;
         std::vector<std::size_t> m_visible;
         std::size_t m_current = 0;
-        QString m_filter;
+        std::string m_filter;
         bool m_filtered = false;
     };
 

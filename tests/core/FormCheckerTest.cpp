@@ -4,9 +4,9 @@
 #include "MemoryWorkbooks.h"
 #include "Platform.h"
 #include "ReportIoError.h"
+#include "ReportSink.h"
 #include "ReportText.h"
-
-#include <QTemporaryDir>
+#include "TempFolder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -41,23 +41,25 @@ protected:
         for (FormChecker *checker : {m_checker.get(), m_spyChecker.get()}) {
             checker->setClock([this] {
                 // 09:05:07 on the first reading, two seconds later on each further one.
-                return QDateTime(QDate(2024, 3, 5), QTime(9, 5, 7)).addSecs(2 * m_clockReadings++);
+                const int seconds = 9 * 3600 + 5 * 60 + 7 + 2 * m_clockReadings++;
+                return LocalDateTime {{2024, 3, 5},
+                                      {seconds / 3600, seconds / 60 % 60, seconds % 60}};
             });
         }
     }
 
-    QString reportPath() const { return m_dir.filePath(QStringLiteral("Errors.txt")); }
-    QString workbook(const char *name) const { return m_dir.filePath(QString::fromUtf8(name)); }
-    void addWorkbook(const QString &path, const FakeTables &tables)
+    std::filesystem::path reportPath() const { return m_dir.filePath("Errors.txt"); }
+    std::filesystem::path workbook(const char *name) const { return m_dir.filePath(name); }
+    void addWorkbook(const std::filesystem::path &path, const FakeTables &tables)
     {
         m_workbooks.add(path, tables);
-        m_spy->workbooks[path] = tables;
+        m_spy->workbooks[platform::pathText(path)] = tables;
     }
     // Connects to a workbook, identifies it and writes its block, as a run does.
-    ReportBlock check(FormChecker &checker, const QString &path, bool first = true)
+    ReportBlock check(FormChecker &checker, const std::filesystem::path &path, bool first = true)
     {
         checker.state().FormPath = path;
-        QString code = QStringLiteral("0");
+        std::string code = "0";
         if (checker.ConnectToForm(path))
             code = checker.identifyForm();
         return checker.Verification(first, code);
@@ -67,7 +69,7 @@ protected:
         return std::find(m_spy->log.begin(), m_spy->log.end(), entry) != m_spy->log.end();
     }
 
-    QTemporaryDir m_dir;
+    TempFolder m_dir;
     MemoryWorkbooks m_workbooks;
     std::unique_ptr<FormChecker> m_checker;
     FakeWorkbookSource *m_spy = nullptr;
@@ -81,7 +83,7 @@ class AcceptedCodes : public testing::TestWithParam<std::pair<const char *, bool
 
 TEST_P(AcceptedCodes, AreExactlyTheSixFormCodes)
 {
-    EXPECT_EQ(FormChecker::Form_ID_Check(QString::fromUtf8(GetParam().first)), GetParam().second)
+    EXPECT_EQ(FormChecker::Form_ID_Check(GetParam().first), GetParam().second)
             << '"' << GetParam().first << '"';
 }
 
@@ -99,38 +101,37 @@ INSTANTIATE_TEST_SUITE_P(Codes, AcceptedCodes,
 
 TEST_F(FormCheckerTest, ConnectsThroughTheFolderAndFileName)
 {
-    const QString path = workbook("f1.xls");
+    const std::filesystem::path path = workbook("f1.xls");
     addWorkbook(path, form("0606024"));
     ASSERT_TRUE(m_checker->ConnectToForm(path));
     const MainWindowState &state = m_checker->state();
-    EXPECT_EQ(state.FormFileName, QStringLiteral("f1.xls"));
-    EXPECT_EQ(state.FormShortDir, m_dir.path());
-    EXPECT_EQ(state.FormConnectString, QStringLiteral("DSN=DataVELT;DBQ=") + path
-                                               + QStringLiteral(";DefaultDir=") + m_dir.path()
-                                               + u';');
+    EXPECT_EQ(state.FormFileName, "f1.xls");
+    EXPECT_EQ(state.FormShortDir, m_dir.path().native());
+    EXPECT_EQ(state.FormConnectString,
+              "DSN=DataVELT;DBQ=" + path.native() + ";DefaultDir=" + m_dir.path().native() + ';');
     EXPECT_EQ(m_checker->source().FormConnection().connectionString(), state.FormConnectString);
     EXPECT_TRUE(m_checker->source().FormConnection().Connected());
 }
 
 TEST_F(FormCheckerTest, AFailedConnectionClearsTheStateAndSaysFalse)
 {
-    const QString path = workbook("f1.xls");
+    const std::filesystem::path path = workbook("f1.xls");
     addWorkbook(path, form("0606024"));
     ASSERT_TRUE(m_spyChecker->ConnectToForm(path));
 
     // A folder that does not exist: no short form, so the data source is asked for "/f1.xls".
-    EXPECT_FALSE(m_spyChecker->ConnectToForm(QStringLiteral("/no/such/folder/f1.xls")));
+    EXPECT_FALSE(m_spyChecker->ConnectToForm("/no/such/folder/f1.xls"));
     EXPECT_TRUE(logged("connect DSN=DataVELT;DBQ=/f1.xls;DefaultDir=;"));
     const MainWindowState &state = m_spyChecker->state();
-    EXPECT_TRUE(state.FormFileName.isEmpty());
-    EXPECT_TRUE(state.FormShortDir.isEmpty());
-    EXPECT_TRUE(state.FormConnectString.isEmpty());
+    EXPECT_TRUE(state.FormFileName.empty());
+    EXPECT_TRUE(state.FormShortDir.empty());
+    EXPECT_TRUE(state.FormConnectString.empty());
     EXPECT_FALSE(m_spy->FormConnection().Connected());
 }
 
 TEST_F(FormCheckerTest, ConnectingClosesThePreviousWorkbookFirst)
 {
-    const QString first = workbook("a.xls"), second = workbook("b.xls");
+    const std::filesystem::path first = workbook("a.xls"), second = workbook("b.xls");
     addWorkbook(first, form("0606024"));
     addWorkbook(second, form("0606021"));
     ASSERT_TRUE(m_spyChecker->ConnectToForm(first));
@@ -138,7 +139,7 @@ TEST_F(FormCheckerTest, ConnectingClosesThePreviousWorkbookFirst)
     ASSERT_TRUE(m_spyChecker->ConnectToForm(second));
     ASSERT_EQ(m_spy->log.size(), 2u);
     EXPECT_EQ(m_spy->log[0], "disconnect");
-    EXPECT_EQ(m_spy->log[1].rfind("connect DSN=DataVELT;DBQ=" + second.toStdString(), 0), 0u);
+    EXPECT_EQ(m_spy->log[1].rfind("connect DSN=DataVELT;DBQ=" + second.native(), 0), 0u);
 }
 
 TEST_F(FormCheckerTest, IdentificationGivesTheAcceptedCodeOrZero)
@@ -153,10 +154,10 @@ TEST_F(FormCheckerTest, IdentificationGivesTheAcceptedCodeOrZero)
                           {number(606024), "0"}, // a number loses its leading zero
                           {text(" 0606024"), "0"}};
     for (const Case &c : cases) {
-        const QString path = workbook("f.xls");
+        const std::filesystem::path path = workbook("f.xls");
         addWorkbook(path, {{"Data_Adr", dataAdr({{text("P_OKUD"), text(""), c.code}})}});
         ASSERT_TRUE(m_checker->ConnectToForm(path));
-        EXPECT_EQ(m_checker->identifyForm(), QString::fromUtf8(c.expected)) << c.code.text;
+        EXPECT_EQ(m_checker->identifyForm(), c.expected) << c.code.text;
         EXPECT_TRUE(m_checker->source().qwData().Active()); // left open for the report writer
     }
 }
@@ -169,7 +170,7 @@ TEST_F(FormCheckerTest, IdentificationFailsWithoutACode)
             {{"T_Check", tCheck({})}}, // no Data_Adr
     };
     for (const FakeTables &tables : cases) {
-        const QString path = workbook("f.xls");
+        const std::filesystem::path path = workbook("f.xls");
         addWorkbook(path, tables);
         ASSERT_TRUE(m_checker->ConnectToForm(path));
         EXPECT_THROW(m_checker->identifyForm(), DataSourceError);
@@ -178,7 +179,7 @@ TEST_F(FormCheckerTest, IdentificationFailsWithoutACode)
 
 TEST_F(FormCheckerTest, RecognisedFormListsItsFailedChecksInOrder)
 {
-    const QString path = workbook("Форма 1.xls");
+    const std::filesystem::path path = workbook("Форма 1.xls");
     addWorkbook(path,
                 form("0606024",
                      {{number(1), number(2), number(1), number(1), text("Раздел 2"), number(1)},
@@ -190,25 +191,25 @@ TEST_F(FormCheckerTest, RecognisedFormListsItsFailedChecksInOrder)
                       {number(1), number(1), number(1), number(5), text("Пусто"), empty()}}));
     m_checker->setFailedCheckRecord(FailedCheckRecord::NamesAndPositions);
     const ReportBlock block = check(*m_checker, path);
-    const QStringList expected = {QStringLiteral("Файл: ") + path,
-                                  QStringLiteral("Дата: 05.03.2024   09:05:07"),
-                                  QStringLiteral("Форма № 1-ТЕСТ"),
-                                  QStringLiteral("Организация: ООО «Пример»"),
-                                  QStringLiteral("Проверка 1"),
-                                  QStringLiteral("Проверка 2"),
-                                  QStringLiteral("Правило 2"),
-                                  QStringLiteral("Раздел 2"),
-                                  QStringLiteral("Проверка завершена: 09:05:09."),
-                                  QString(),
-                                  QString(),
-                                  QString()};
+    const std::vector<std::string> expected = {"Файл: " + path.native(),
+                                               "Дата: 05.03.2024   09:05:07",
+                                               "Форма № 1-ТЕСТ",
+                                               "Организация: ООО «Пример»",
+                                               "Проверка 1",
+                                               "Проверка 2",
+                                               "Правило 2",
+                                               "Раздел 2",
+                                               "Проверка завершена: 09:05:09.",
+                                               "",
+                                               "",
+                                               ""};
     EXPECT_EQ(reportLines(reportPath()), expected);
     EXPECT_TRUE(block.recognised);
     EXPECT_EQ(block.failedCheckCount, 4u);
     ASSERT_EQ(block.failedChecks.size(), 4u);
-    EXPECT_EQ(block.failedChecks[1].idCheck, QStringLiteral("2"));
-    EXPECT_EQ(block.failedChecks[3].idSection, QStringLiteral("2"));
-    EXPECT_EQ(block.formNameCaption, QStringLiteral("Форма № 1-ТЕСТ"));
+    EXPECT_EQ(block.failedChecks[1].idCheck, "2");
+    EXPECT_EQ(block.failedChecks[3].idSection, "2");
+    EXPECT_EQ(block.formNameCaption, "Форма № 1-ТЕСТ");
     // What the block says of itself is what was written.
     EXPECT_EQ(block.lines(), expected);
     EXPECT_EQ(m_clockReadings, 2); // the start and the finish, read separately
@@ -216,27 +217,27 @@ TEST_F(FormCheckerTest, RecognisedFormListsItsFailedChecksInOrder)
     // Without the positions the report is the same and the block keeps only the names.
     m_checker->setFailedCheckRecord(FailedCheckRecord::Names);
     const ReportBlock names = check(*m_checker, path);
-    EXPECT_EQ(reportLines(reportPath()).mid(2, 6), expected.mid(2, 6));
+    EXPECT_EQ(slice(reportLines(reportPath()), 2, 6), slice(expected, 2, 6));
     ASSERT_EQ(names.failedChecks.size(), 4u);
-    EXPECT_EQ(names.failedChecks[0].name, QStringLiteral("Проверка 1"));
-    EXPECT_TRUE(names.failedChecks[0].idCheck.isEmpty());
+    EXPECT_EQ(names.failedChecks[0].name, "Проверка 1");
+    EXPECT_TRUE(names.failedChecks[0].idCheck.empty());
     EXPECT_FALSE(m_checker->source().qwData().Active());
 
     // By default (the window, zort-check without JSON) the block keeps the count alone, however
     // many failed checks the form has; the report still gets every one.
     m_checker->setFailedCheckRecord(FailedCheckRecord::CountOnly);
     const ReportBlock counted = check(*m_checker, path);
-    EXPECT_EQ(reportLines(reportPath()).mid(2, 6), expected.mid(2, 6));
+    EXPECT_EQ(slice(reportLines(reportPath()), 2, 6), slice(expected, 2, 6));
     EXPECT_EQ(counted.failedCheckCount, 4u);
     EXPECT_TRUE(counted.failedChecks.empty());
     const auto fresh = std::make_unique<FormChecker>(m_workbooks.source(), reportPath());
-    fresh->setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 5, 7)); });
+    fresh->setClock([] { return LocalDateTime {{2024, 3, 5}, {9, 5, 7}}; });
     EXPECT_TRUE(check(*fresh, path).failedChecks.empty());
 }
 
 TEST_F(FormCheckerTest, CleanFormAndUnknownFormBlocks)
 {
-    const QString clean = workbook("clean.xls"), unknown = workbook("unknown.xls");
+    const std::filesystem::path clean = workbook("clean.xls"), unknown = workbook("unknown.xls");
     addWorkbook(clean, form("0000001", {{number(1), number(1), number(1), number(1), text("Верно"),
                                          number(0)}}));
     addWorkbook(unknown, form("1234567"));
@@ -244,10 +245,10 @@ TEST_F(FormCheckerTest, CleanFormAndUnknownFormBlocks)
     const ReportBlock block = check(*m_checker, unknown, false);
     EXPECT_FALSE(block.recognised);
 
-    const QByteArray stars(66, '*');
+    const std::string stars(66, '*');
     // Spelled out in bytes: Windows-1251, CR LF.
-    const QByteArray expected =
-            "\xD4\xE0\xE9\xEB: " + clean.toUtf8()
+    const std::string expected =
+            "\xD4\xE0\xE9\xEB: " + clean.native()
             + "\r\n"
               "\xC4\xE0\xF2\xE0: 05.03.2024   09:05:07\r\n"
               "\xD4\xEE\xF0\xEC\xE0 \xB9 1-\xD2\xC5\xD1\xD2\r\n"
@@ -258,7 +259,7 @@ TEST_F(FormCheckerTest, CleanFormAndUnknownFormBlocks)
               "\xCF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED\xE0: 09:05:09.\r\n"
               "\r\n\r\n\r\n"
               "\xD4\xE0\xE9\xEB: "
-            + unknown.toUtf8()
+            + unknown.native()
             + "\r\n"
               "\xC4\xE0\xF2\xE0: 05.03.2024   09:05:11\r\n"
             + stars
@@ -278,55 +279,56 @@ TEST_F(FormCheckerTest, CaptionsFollowTheRowsThatExist)
     struct Case
     {
         xls::Table dataAdr;
-        QStringList captions; // the lines between the date and "Ошибки ..."
+        std::vector<std::string> captions; // the lines between the date and "Ошибки ..."
     };
     const Case cases[] = {
             // No rows: no caption lines at all.
             {dataAdr({}), {}},
             // No "P_Name" row: an empty second line. An empty value adds nothing to the name.
-            {dataAdr({{text("P_FormName"), text("Только имя"), empty()}}),
-             {QStringLiteral("Только имя"), QString()}},
+            {dataAdr({{text("P_FormName"), text("Только имя"), empty()}}), {"Только имя", ""}},
             // Keys compare as the driver compares texts, and the first of two rows counts.
             {dataAdr({{text("p_name"), text("Кто: "), text("мы")},
                       {text("P_FormName"), empty(), text("Форма")},
                       {text("P_FormName"), text("Вторая"), empty()}}),
-             {QStringLiteral("Форма"), QStringLiteral("Кто: мы")}},
+             {"Форма", "Кто: мы"}},
     };
     for (const Case &c : cases) {
         // The code is handed in as a run would after identifying the workbook.
-        const QString path = workbook("f.xls");
+        const std::filesystem::path path = workbook("f.xls");
         addWorkbook(path, {{"Data_Adr", c.dataAdr}, {"T_Check", tCheck({})}});
         ASSERT_TRUE(m_checker->ConnectToForm(path));
         m_checker->state().FormPath = path;
-        m_checker->Verification(true, QStringLiteral("0606024"));
-        QStringList lines = reportLines(reportPath());
+        m_checker->Verification(true, "0606024");
+        const std::vector<std::string> lines = reportLines(reportPath());
         ASSERT_GE(lines.size(), 3 + c.captions.size() + 4);
-        EXPECT_EQ(lines.mid(2, c.captions.size()), c.captions);
-        EXPECT_EQ(lines[2 + c.captions.size()], QStringLiteral("Ошибки в документе не найдены."));
+        EXPECT_EQ(slice(lines, 2, c.captions.size()), c.captions);
+        EXPECT_EQ(lines[2 + c.captions.size()], "Ошибки в документе не найдены.");
         EXPECT_EQ(lines.size(), 2 + c.captions.size() + 5);
     }
 }
 
 TEST_F(FormCheckerTest, CodeIsRecognisedWhenItSortsAfterZero)
 {
-    const std::pair<const char16_t *, bool> cases[] = {
-            {u"0", false}, {u"", false}, {u"/", false},      {u" 1", false},
-            {u"00", true}, {u"1", true}, {u"0606024", true}, {u"Ы", true},
+    const std::pair<const char *, bool> cases[] = {
+            {"0", false}, {"", false}, {"/", false},      {" 1", false},
+            {"00", true}, {"1", true}, {"0606024", true}, {"Ы", true},
     };
     for (const auto &[code, recognised] : cases) {
-        const QString path = workbook("f.xls");
+        const std::filesystem::path path = workbook("f.xls");
         addWorkbook(path, form("0606024"));
         ASSERT_TRUE(m_checker->ConnectToForm(path));
         m_checker->state().FormPath = path;
-        const ReportBlock block = m_checker->Verification(true, QString::fromUtf16(code));
-        EXPECT_EQ(block.recognised, recognised) << QString::fromUtf16(code).toStdString();
-        EXPECT_EQ(reportLines(reportPath()).contains(QStringLiteral("Форма № 1-ТЕСТ")), recognised);
+        const ReportBlock block = m_checker->Verification(true, code);
+        EXPECT_EQ(block.recognised, recognised) << code;
+        const std::vector<std::string> lines = reportLines(reportPath());
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "Форма № 1-ТЕСТ") != lines.end(),
+                  recognised);
     }
 }
 
 TEST_F(FormCheckerTest, AnUnknownFormIsReadNoFurtherThanItsCode)
 {
-    const QString path = workbook("unknown.xls");
+    const std::filesystem::path path = workbook("unknown.xls");
     addWorkbook(path, form("1234567"));
     check(*m_spyChecker, path);
     EXPECT_EQ(m_spy->log.back(), "open Select Val from Data_Adr Where ID_Element = 'P_OKUD'");
@@ -334,12 +336,12 @@ TEST_F(FormCheckerTest, AnUnknownFormIsReadNoFurtherThanItsCode)
 
 TEST_F(FormCheckerTest, FilteringIsSwitchedOffBeforeEachChangeAndAfterAnError)
 {
-    const QString path = workbook("f.xls");
+    const std::filesystem::path path = workbook("f.xls");
     addWorkbook(path, form("0606024"));
     ASSERT_TRUE(m_spyChecker->ConnectToForm(path));
     m_spyChecker->state().FormPath = path;
     m_spy->log.clear();
-    m_spyChecker->Verification(true, QStringLiteral("0606024"));
+    m_spyChecker->Verification(true, "0606024");
     const std::vector<std::string> expected = {
             "open Select (Name &  Val) as CaptionInForm, ID_Element from Data_Adr",
             "filter off",
@@ -356,22 +358,22 @@ TEST_F(FormCheckerTest, FilteringIsSwitchedOffBeforeEachChangeAndAfterAnError)
     EXPECT_EQ(m_spy->log, expected);
 
     m_spy->failWithFilterOn = true;
-    EXPECT_THROW(m_spyChecker->Verification(true, QStringLiteral("0606024")), DataSourceError);
+    EXPECT_THROW(m_spyChecker->Verification(true, "0606024"), DataSourceError);
     EXPECT_FALSE(m_spy->qwData().Filtered());
-    EXPECT_TRUE(m_spy->qwData().filterText().isEmpty());
+    EXPECT_TRUE(m_spy->qwData().filterText().empty());
 }
 
 TEST_F(FormCheckerTest, ErrorsOfTheRecognisedBranchPropagateAndReleaseTheReport)
 {
-    const QString path = workbook("f.xls");
+    const std::filesystem::path path = workbook("f.xls");
     addWorkbook(path, {{"Data_Adr", form("0606024").at("Data_Adr")}}); // no T_Check
     m_checker->state().FormPath = path;
     ASSERT_TRUE(m_checker->ConnectToForm(path));
-    EXPECT_THROW(m_checker->Verification(true, QStringLiteral("0606024")), DataSourceError);
+    EXPECT_THROW(m_checker->Verification(true, "0606024"), DataSourceError);
     // The lines before the failure stay; the file is closed.
-    const QStringList lines = reportLines(reportPath());
-    ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[3], QStringLiteral("Организация: ООО «Пример»"));
+    const std::vector<std::string> lines = reportLines(reportPath());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "Организация: ООО «Пример»");
     platform::ExclusiveFile again;
     EXPECT_TRUE(again.open(reportPath(), platform::OpenMode::Append).ok());
 }
@@ -379,33 +381,120 @@ TEST_F(FormCheckerTest, ErrorsOfTheRecognisedBranchPropagateAndReleaseTheReport)
 TEST_F(FormCheckerTest, AReportThatCannotBeWrittenRaises)
 {
     auto source = std::make_unique<FakeWorkbookSource>();
-    FormChecker checker(std::move(source), m_dir.filePath(QStringLiteral("missing/Errors.txt")));
+    FormChecker checker(std::move(source), m_dir.filePath("missing/Errors.txt"));
     try {
-        checker.Verification(true, QStringLiteral("0"));
+        checker.Verification(true, "0");
         FAIL() << "no error";
     } catch (const ReportIoError &e) {
         EXPECT_EQ(e.code(), 3);
-        EXPECT_EQ(e.message(), QStringLiteral("Invalid filename"));
+        EXPECT_EQ(e.message(), "Invalid filename");
     }
     // Appending to a report that is not there never creates it.
     FormChecker appending(std::make_unique<FakeWorkbookSource>(), reportPath());
-    EXPECT_THROW(appending.Verification(false, QStringLiteral("0")), ReportIoError);
-    EXPECT_FALSE(QFile::exists(reportPath()));
+    EXPECT_THROW(appending.Verification(false, "0"), ReportIoError);
+    EXPECT_FALSE(std::filesystem::exists(reportPath()));
 }
 
 TEST_F(FormCheckerTest, RegionalSettingsReachTheReportAndTheSource)
 {
     RegionalSettings us;
-    us.shortDateFormat = QStringLiteral("M/d/yy");
+    us.shortDateFormat = "M/d/yy";
     us.clock24 = false;
     us.hourLeadingZero = false;
     us.ampmFirst = true;
     m_spyChecker->setRegionalSettings(us);
     EXPECT_EQ(m_spy->settings, us);
-    m_spyChecker->state().FormPath = QStringLiteral("x.xls");
-    const ReportBlock block = m_spyChecker->Verification(true, QStringLiteral("0"));
-    EXPECT_EQ(block.dateLine(), QStringLiteral("Дата: 3/5/24   AM 9:05:07"));
-    EXPECT_EQ(block.closingLine(), QStringLiteral("Проверка завершена: AM 9:05:09."));
+    m_spyChecker->state().FormPath = "x.xls";
+    const ReportBlock block = m_spyChecker->Verification(true, "0");
+    EXPECT_EQ(block.dateLine(), "Дата: 3/5/24   AM 9:05:07");
+    EXPECT_EQ(block.closingLine(), "Проверка завершена: AM 9:05:09.");
+}
+
+// A sink that keeps what it is given, with the calls in order.
+class RecordingSink : public ReportSink
+{
+public:
+    std::vector<std::string> calls;
+    bool failOnLine = false; // the next line fails, as a full disk would
+
+    void beginBlock(bool first) override { calls.push_back(first ? "begin first" : "begin"); }
+    void writeLine(std::string_view line) override
+    {
+        if (failOnLine)
+            throw ReportIoError(112, ReportIoError::messageFor(112));
+        calls.push_back("line " + std::string(line));
+    }
+    void endBlock() override { calls.push_back("end"); }
+    void abandonBlock() noexcept override { calls.push_back("abandon"); }
+};
+
+TEST_F(FormCheckerTest, ASinkGetsTheSameLinesAsTheReportFile)
+{
+    const std::filesystem::path path = workbook("Форма 1.xls");
+    addWorkbook(path, form("0606024", {{number(1), number(1), number(1), number(1),
+                                        text("Проверка 1"), number(1)}}));
+    m_checker->setFailedCheckRecord(FailedCheckRecord::Names);
+    const ReportBlock written = check(*m_checker, path);
+    const std::vector<std::string> fileLines = reportLines(reportPath());
+    std::filesystem::remove(reportPath());
+
+    RecordingSink sink;
+    m_checker->setReportSink(&sink);
+    m_clockReadings = 0;
+    check(*m_checker, path, true);
+    check(*m_checker, path, false);
+    // The second block's times are its own.
+    std::vector<std::string> secondLines = fileLines;
+    ASSERT_EQ(secondLines.size(), 9u);
+    secondLines[1] = "Дата: 05.03.2024   09:05:11";
+    secondLines[5] = "Проверка завершена: 09:05:13.";
+    std::vector<std::string> expected {"begin first"};
+    for (const std::string &line : fileLines)
+        expected.push_back("line " + line);
+    expected.push_back("end");
+    expected.push_back("begin");
+    for (const std::string &line : secondLines)
+        expected.push_back("line " + line);
+    expected.push_back("end");
+    EXPECT_EQ(sink.calls, expected);
+    EXPECT_EQ(written.lines(), fileLines);
+    // Nothing reached the report file.
+    EXPECT_FALSE(std::filesystem::exists(reportPath()));
+
+    // Unset, blocks go to the file again.
+    m_checker->setReportSink(nullptr);
+    check(*m_checker, path);
+    EXPECT_EQ(reportLines(reportPath()).size(), fileLines.size());
+}
+
+TEST_F(FormCheckerTest, ABlockThatFailsIsAbandonedWithTheLinesGivenSoFar)
+{
+    const std::filesystem::path path = workbook("f.xls");
+    addWorkbook(path, {{"Data_Adr", form("0606024").at("Data_Adr")}}); // no T_Check
+    RecordingSink sink;
+    m_checker->setReportSink(&sink);
+    m_checker->state().FormPath = path;
+    ASSERT_TRUE(m_checker->ConnectToForm(path));
+    EXPECT_THROW(m_checker->Verification(true, "0606024"), DataSourceError);
+    const std::vector<std::string> expected {"begin first",
+                                             "line Файл: " + path.native(),
+                                             "line Дата: 05.03.2024   09:05:07",
+                                             "line Форма № 1-ТЕСТ",
+                                             "line Организация: ООО «Пример»",
+                                             "abandon"};
+    EXPECT_EQ(sink.calls, expected);
+
+    // A sink's own failure is abandoned as well, and reaches the caller as it was raised.
+    sink.calls.clear();
+    sink.failOnLine = true;
+    try {
+        m_checker->Verification(false, "0");
+        FAIL() << "no error";
+    } catch (const ReportIoError &e) {
+        EXPECT_EQ(e.code(), 112);
+    }
+    EXPECT_EQ(sink.calls, (std::vector<std::string> {"begin", "abandon"}));
+    EXPECT_FALSE(std::filesystem::exists(reportPath()));
 }
 
 } // namespace

@@ -1,11 +1,9 @@
 #include "PathRules.h"
 
 #include "Platform.h"
+#include "TempFolder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -16,9 +14,9 @@ namespace {
 struct PathCase
 {
     PathStyle style;
-    const char16_t *path;
-    const char16_t *file;
-    const char16_t *folder;
+    const char *path;
+    const char *file;
+    const char *folder;
 };
 
 class PathParts : public testing::TestWithParam<PathCase>
@@ -28,44 +26,43 @@ class PathParts : public testing::TestWithParam<PathCase>
 TEST_P(PathParts, SplitsAtTheLastSeparator)
 {
     const PathCase &c = GetParam();
-    const QString path = QString::fromUtf16(c.path);
-    EXPECT_EQ(filePart(path, c.style), QString::fromUtf16(c.file)) << path.toStdString();
-    EXPECT_EQ(folderPart(path, c.style), QString::fromUtf16(c.folder)) << path.toStdString();
+    const std::string path = c.path;
+    EXPECT_EQ(filePart(path, c.style), c.file) << path;
+    EXPECT_EQ(folderPart(path, c.style), c.folder) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
         Windows, PathParts,
-        testing::Values(PathCase {PathStyle::Windows, u"C:\\Forms\\a.xls", u"a.xls", u"C:\\Forms"},
-                        PathCase {PathStyle::Windows, u"C:\\a.xls", u"a.xls", u"C:\\"},
-                        PathCase {PathStyle::Windows, u"C:a.xls", u"a.xls", u"C:"},
-                        PathCase {PathStyle::Windows, u"\\a.xls", u"a.xls", u"\\"},
-                        PathCase {PathStyle::Windows, u"a.xls", u"a.xls", u""},
-                        PathCase {PathStyle::Windows, u"", u"", u""},
-                        PathCase {PathStyle::Windows, u"C:\\Forms\\", u"", u"C:\\Forms"},
-                        PathCase {PathStyle::Windows, u"C:\\\\a.xls", u"a.xls", u"C:\\\\"},
-                        PathCase {PathStyle::Windows, u"\\\\srv\\share\\f.xlt", u"f.xlt",
-                                  u"\\\\srv\\share"},
+        testing::Values(PathCase {PathStyle::Windows, "C:\\Forms\\a.xls", "a.xls", "C:\\Forms"},
+                        PathCase {PathStyle::Windows, "C:\\a.xls", "a.xls", "C:\\"},
+                        PathCase {PathStyle::Windows, "C:a.xls", "a.xls", "C:"},
+                        PathCase {PathStyle::Windows, "\\a.xls", "a.xls", "\\"},
+                        PathCase {PathStyle::Windows, "a.xls", "a.xls", ""},
+                        PathCase {PathStyle::Windows, "", "", ""},
+                        PathCase {PathStyle::Windows, "C:\\Forms\\", "", "C:\\Forms"},
+                        PathCase {PathStyle::Windows, "C:\\\\a.xls", "a.xls", "C:\\\\"},
+                        PathCase {PathStyle::Windows, "\\\\srv\\share\\f.xlt", "f.xlt",
+                                  "\\\\srv\\share"},
                         // "/" is no separator of the Windows rules.
-                        PathCase {PathStyle::Windows, u"C:/Forms/a.xls", u"/Forms/a.xls", u"C:"}));
+                        PathCase {PathStyle::Windows, "C:/Forms/a.xls", "/Forms/a.xls", "C:"}));
 
-INSTANTIATE_TEST_SUITE_P(Posix, PathParts,
-                         testing::Values(PathCase {PathStyle::Posix, u"/home/u/Формы/a.xls",
-                                                   u"a.xls", u"/home/u/Формы"},
-                                         PathCase {PathStyle::Posix, u"/a.xls", u"a.xls", u"/"},
-                                         PathCase {PathStyle::Posix, u"//a.xls", u"a.xls", u"//"},
-                                         PathCase {PathStyle::Posix, u"forms/a.xls", u"a.xls",
-                                                   u"forms"},
-                                         PathCase {PathStyle::Posix, u"a.xls", u"a.xls", u""},
-                                         PathCase {PathStyle::Posix, u"/home/u/", u"", u"/home/u"},
-                                         PathCase {PathStyle::Posix, u"C:\\Forms\\a.xls",
-                                                   u"C:\\Forms\\a.xls", u""}));
+INSTANTIATE_TEST_SUITE_P(
+        Posix, PathParts,
+        testing::Values(PathCase {PathStyle::Posix, "/home/u/Формы/a.xls", "a.xls",
+                                  "/home/u/Формы"},
+                        PathCase {PathStyle::Posix, "/a.xls", "a.xls", "/"},
+                        PathCase {PathStyle::Posix, "//a.xls", "a.xls", "//"},
+                        PathCase {PathStyle::Posix, "forms/a.xls", "a.xls", "forms"},
+                        PathCase {PathStyle::Posix, "a.xls", "a.xls", ""},
+                        PathCase {PathStyle::Posix, "/home/u/", "", "/home/u"},
+                        PathCase {PathStyle::Posix, "C:\\Forms\\a.xls", "C:\\Forms\\a.xls", ""}));
 
 struct ConnectCase
 {
     PathStyle style;
-    const char16_t *path;
-    const char16_t *shortDir; // what the file system answers for the folder part
-    const char16_t *expected;
+    const char *path;
+    const char *shortDir; // what the file system answers for the folder part
+    const char *expected;
 };
 
 class ConnectionStrings : public testing::TestWithParam<ConnectCase>
@@ -75,63 +72,60 @@ class ConnectionStrings : public testing::TestWithParam<ConnectCase>
 TEST_P(ConnectionStrings, NameTheShortFolderAndTheFile)
 {
     const ConnectCase &c = GetParam();
-    QString askedFor;
-    const FormLocation location =
-            locateForm(QString::fromUtf16(c.path), c.style, [&](const QString &folder) {
-                askedFor = folder;
-                return QString::fromUtf16(c.shortDir);
-            });
-    EXPECT_EQ(location.connectString, QString::fromUtf16(c.expected));
-    EXPECT_EQ(location.shortDir, QString::fromUtf16(c.shortDir));
-    EXPECT_EQ(askedFor, folderPart(QString::fromUtf16(c.path), c.style));
+    std::string askedFor;
+    const FormLocation location = locateForm(c.path, c.style, [&](const std::string &folder) {
+        askedFor = folder;
+        return std::string(c.shortDir);
+    });
+    EXPECT_EQ(location.connectString, c.expected);
+    EXPECT_EQ(location.shortDir, c.shortDir);
+    EXPECT_EQ(askedFor, folderPart(c.path, c.style));
 }
 
 INSTANTIATE_TEST_SUITE_P(
         Cases, ConnectionStrings,
-        testing::Values(ConnectCase {PathStyle::Windows, u"C:\\Forms\\f1.xls", u"C:\\FORMS",
-                                     u"DSN=DataVELT;DBQ=C:\\FORMS\\f1.xls;DefaultDir=C:\\FORMS;"},
-                        ConnectCase {PathStyle::Windows, u"C:\\Missing\\f1.xls", u"",
-                                     u"DSN=DataVELT;DBQ=\\f1.xls;DefaultDir=;"},
-                        ConnectCase {PathStyle::Windows, u"C:\\f1.xls", u"C:\\",
-                                     u"DSN=DataVELT;DBQ=C:\\\\f1.xls;DefaultDir=C:\\;"},
-                        ConnectCase {PathStyle::Posix, u"/srv/Формы/f1.xls", u"/srv/Формы",
-                                     u"DSN=DataVELT;DBQ=/srv/Формы/f1.xls;DefaultDir=/srv/Формы;"},
-                        ConnectCase {PathStyle::Posix, u"/missing/f1.xls", u"",
-                                     u"DSN=DataVELT;DBQ=/f1.xls;DefaultDir=;"},
+        testing::Values(ConnectCase {PathStyle::Windows, "C:\\Forms\\f1.xls", "C:\\FORMS",
+                                     "DSN=DataVELT;DBQ=C:\\FORMS\\f1.xls;DefaultDir=C:\\FORMS;"},
+                        ConnectCase {PathStyle::Windows, "C:\\Missing\\f1.xls", "",
+                                     "DSN=DataVELT;DBQ=\\f1.xls;DefaultDir=;"},
+                        ConnectCase {PathStyle::Windows, "C:\\f1.xls", "C:\\",
+                                     "DSN=DataVELT;DBQ=C:\\\\f1.xls;DefaultDir=C:\\;"},
+                        ConnectCase {PathStyle::Posix, "/srv/Формы/f1.xls", "/srv/Формы",
+                                     "DSN=DataVELT;DBQ=/srv/Формы/f1.xls;DefaultDir=/srv/Формы;"},
+                        ConnectCase {PathStyle::Posix, "/missing/f1.xls", "",
+                                     "DSN=DataVELT;DBQ=/f1.xls;DefaultDir=;"},
                         // A ";" in a value would end it early: such values go in braces.
-                        ConnectCase {PathStyle::Posix, u"/tmp/a;b/f.xls", u"/tmp/a;b",
-                                     u"DSN=DataVELT;DBQ={/tmp/a;b/f.xls};DefaultDir={/tmp/a;b};"},
-                        ConnectCase {PathStyle::Posix, u"/tmp/{x}/f;1.xls", u"/tmp/{x}",
-                                     u"DSN=DataVELT;DBQ={/tmp/{x}}/f;1.xls};DefaultDir=/tmp/{x};"},
-                        ConnectCase {PathStyle::Posix, u"{x}/f.xls", u"{x}",
-                                     u"DSN=DataVELT;DBQ={{x}}/f.xls};DefaultDir={{x}}};"}));
+                        ConnectCase {PathStyle::Posix, "/tmp/a;b/f.xls", "/tmp/a;b",
+                                     "DSN=DataVELT;DBQ={/tmp/a;b/f.xls};DefaultDir={/tmp/a;b};"},
+                        ConnectCase {PathStyle::Posix, "/tmp/{x}/f;1.xls", "/tmp/{x}",
+                                     "DSN=DataVELT;DBQ={/tmp/{x}}/f;1.xls};DefaultDir=/tmp/{x};"},
+                        ConnectCase {PathStyle::Posix, "{x}/f.xls", "{x}",
+                                     "DSN=DataVELT;DBQ={{x}}/f.xls};DefaultDir={{x}}};"}));
 
 TEST(ShortFolder, IsAnExistingFolderAsGivenAndEmptyOtherwise)
 {
-    QTemporaryDir dir;
+    test::TempFolder dir;
     ASSERT_TRUE(dir.isValid());
-    const QString folder = dir.path() + QStringLiteral("/Формы 2024");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile file(folder + QStringLiteral("/f1.xls"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    const std::string folder = dir.path().native() + "/Формы 2024";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string file = folder + "/f1.xls";
+    ASSERT_TRUE(std::ofstream(file).good());
 
     EXPECT_EQ(platform::shortFolder(folder), folder);
     // Kept as given, not canonicalised.
-    EXPECT_EQ(platform::shortFolder(folder + QStringLiteral("/../Формы 2024")),
-              folder + QStringLiteral("/../Формы 2024"));
-    EXPECT_EQ(platform::shortFolder(QStringLiteral("/")), QStringLiteral("/"));
-    EXPECT_EQ(platform::shortFolder(folder + QStringLiteral("/missing")), QString());
-    EXPECT_EQ(platform::shortFolder(file.fileName()), QString()); // a file, not a folder
-    EXPECT_EQ(platform::shortFolder(QString()), QString());
+    EXPECT_EQ(platform::shortFolder(folder + "/../Формы 2024"), folder + "/../Формы 2024");
+    EXPECT_EQ(platform::shortFolder("/"), "/");
+    EXPECT_EQ(platform::shortFolder(folder + "/missing"), "");
+    EXPECT_EQ(platform::shortFolder(file), ""); // a file, not a folder
+    EXPECT_EQ(platform::shortFolder(""), "");
 }
 
 TEST(ExecutableFolder, HoldsThisTestProgram)
 {
-    const QString folder = platform::executableFolder();
-    ASSERT_FALSE(folder.isEmpty());
-    EXPECT_FALSE(folder.endsWith(u'/'));
-    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/zort_core_tests")));
+    const std::filesystem::path folder = platform::executableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.native().back(), '/');
+    EXPECT_TRUE(std::filesystem::exists(folder / "zort_core_tests"));
 }
 
 } // namespace

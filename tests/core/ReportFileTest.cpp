@@ -2,15 +2,15 @@
 
 #include "Platform.h"
 #include "ReportIoError.h"
+#include "TempFolder.h"
 #include "xls/CodePage.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -24,26 +24,31 @@ using platform::OpenMode;
 
 namespace {
 
-std::string readAll(const QString &path)
+std::string readAll(const std::filesystem::path &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
         return "<unreadable>";
-    return file.readAll().toStdString();
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void writeFile(const QString &path, const std::string &bytes)
+void writeFile(const std::filesystem::path &path, const std::string &bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), qint64(bytes.size()));
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+    ASSERT_TRUE(file.good());
+}
+
+std::string failedCheckLine(int i)
+{
+    return "Проверка " + std::to_string(i) + " не выполнена";
 }
 
 // The error a report operation raises, or code 0 with an empty message when none.
 struct Raised
 {
     int code = 0;
-    QString message;
+    std::string message;
 };
 
 template<typename F> Raised raisedBy(F &&operation)
@@ -60,20 +65,20 @@ class ReportFileTest : public testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    QString path(const QString &name = QStringLiteral("Errors.txt")) const
+    std::filesystem::path path(const std::string &name = "Errors.txt") const
     {
         return m_dir.filePath(name);
     }
 
-    QTemporaryDir m_dir;
+    test::TempFolder m_dir;
 };
 
 TEST_F(ReportFileTest, WritesWindows1251WithCrLf)
 {
     ReportFile file(path(), OpenMode::StartAfresh);
-    file.writeLine(QStringLiteral("Файл: /tmp/f.xls"));
-    file.writeLine(QString());
-    file.writeLine(QStringLiteral("№ ✓ 中")); // "№" is in the code page, the others are not
+    file.writeLine("Файл: /tmp/f.xls");
+    file.writeLine("");
+    file.writeLine("№ ✓ 中"); // "№" is in the code page, the others are not
     file.close();
     EXPECT_EQ(readAll(path()), "\xD4\xE0\xE9\xEB: /tmp/f.xls\r\n"
                                "\r\n"
@@ -82,16 +87,17 @@ TEST_F(ReportFileTest, WritesWindows1251WithCrLf)
 
 TEST(ReportEncoding, AgreesWithTheReadersCodePageForEveryCharacter)
 {
-    for (char32_t c = 0; c < 0x10000; ++c) {
+    for (char32_t c = 0; c < 0x110000; ++c) {
         if (c >= 0xD800 && c < 0xE000)
             continue;
-        const QString text = QString(QChar(char16_t(c)));
-        ASSERT_EQ(ReportFile::encode(text), xls::encodeWindows1251(text.toStdString()))
+        std::string text;
+        xls::appendUtf8(text, c);
+        ASSERT_EQ(ReportFile::encode(text), xls::encodeWindows1251(text))
                 << "U+" << std::hex << unsigned(c);
     }
-    // Outside the basic plane, and a lone surrogate: one "?" per character.
-    EXPECT_EQ(ReportFile::encode(QStringLiteral("a😀b")), "a?b");
-    EXPECT_EQ(ReportFile::encode(QString(QChar(u'\xD800')) + u'z'), "?z");
+    // Outside the basic plane: one "?" per character, whatever its length in UTF-8.
+    EXPECT_EQ(ReportFile::encode("a😀b"), "a?b");
+    EXPECT_EQ(ReportFile::encode("\xF4\x8F\xBF\xBFz"), "?z"); // U+10FFFF
 }
 
 TEST_F(ReportFileTest, StartAfreshEmptiesAndAppendAdds)
@@ -99,12 +105,12 @@ TEST_F(ReportFileTest, StartAfreshEmptiesAndAppendAdds)
     writeFile(path(), "an older report, longer than the new one\r\n");
     {
         ReportFile first(path(), OpenMode::StartAfresh);
-        first.writeLine(QStringLiteral("one"));
+        first.writeLine("one");
         first.close();
     }
     {
         ReportFile second(path(), OpenMode::Append);
-        second.writeLine(QStringLiteral("two"));
+        second.writeLine("two");
         second.close();
     }
     EXPECT_EQ(readAll(path()), "one\r\ntwo\r\n");
@@ -115,43 +121,41 @@ TEST_F(ReportFileTest, AppendNeverCreatesTheFile)
     // The file removed between two blocks of a run.
     {
         ReportFile first(path(), OpenMode::StartAfresh);
-        first.writeLine(QStringLiteral("one"));
+        first.writeLine("one");
         first.close();
     }
-    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(std::filesystem::remove(path()));
     const Raised raised = raisedBy([&] { ReportFile second(path(), OpenMode::Append); });
     EXPECT_EQ(raised.code, 2);
-    EXPECT_EQ(raised.message, QStringLiteral("File not found"));
-    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_EQ(raised.message, "File not found");
+    EXPECT_FALSE(std::filesystem::exists(path()));
 }
 
 TEST_F(ReportFileTest, OpenFailuresCarryTheirCodeAndMessage)
 {
-    writeFile(path(QStringLiteral("plain")), "x");
-    ASSERT_EQ(::mkdir(QFile::encodeName(path(QStringLiteral("folder"))).constData(), 0755), 0);
+    writeFile(path("plain"), "x");
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
 
     struct Case
     {
-        QString path;
+        std::filesystem::path path;
         OpenMode mode;
         int code;
         const char *message;
     };
     const Case cases[] = {
-            {path(QStringLiteral("missing/Errors.txt")), OpenMode::StartAfresh, 3,
-             "Invalid filename"},
-            {path(QStringLiteral("missing/Errors.txt")), OpenMode::Append, 3, "Invalid filename"},
+            {path("missing/Errors.txt"), OpenMode::StartAfresh, 3, "Invalid filename"},
+            {path("missing/Errors.txt"), OpenMode::Append, 3, "Invalid filename"},
             // A path through a regular file.
-            {path(QStringLiteral("plain/Errors.txt")), OpenMode::StartAfresh, 3,
-             "Invalid filename"},
-            {QString(), OpenMode::StartAfresh, 3, "Invalid filename"},
-            {path(QStringLiteral("folder")), OpenMode::StartAfresh, 5, "File access denied"},
-            {path(QString(300, u'x')), OpenMode::StartAfresh, 3, "Invalid filename"},
+            {path("plain/Errors.txt"), OpenMode::StartAfresh, 3, "Invalid filename"},
+            {std::filesystem::path(), OpenMode::StartAfresh, 3, "Invalid filename"},
+            {path("folder"), OpenMode::StartAfresh, 5, "File access denied"},
+            {path(std::string(300, 'x')), OpenMode::StartAfresh, 3, "Invalid filename"},
     };
     for (const Case &c : cases) {
         const Raised raised = raisedBy([&] { ReportFile file(c.path, c.mode); });
-        EXPECT_EQ(raised.code, c.code) << c.path.toStdString();
-        EXPECT_EQ(raised.message, QString::fromUtf8(c.message)) << c.path.toStdString();
+        EXPECT_EQ(raised.code, c.code) << c.path;
+        EXPECT_EQ(raised.message, c.message) << c.path;
     }
 }
 
@@ -167,10 +171,10 @@ TEST(ReportFileFaults, ReadOnlyFolderIsAccessDenied)
     }
     if (probe >= 0 || (error != EACCES && error != EROFS && error != EPERM))
         GTEST_SKIP() << "no folder here refuses to create a file";
-    const Raised raised = raisedBy(
-            [] { ReportFile file(QStringLiteral("/sys/Errors.txt"), OpenMode::StartAfresh); });
+    const Raised raised =
+            raisedBy([] { ReportFile file("/sys/Errors.txt", OpenMode::StartAfresh); });
     EXPECT_EQ(raised.code, 5);
-    EXPECT_EQ(raised.message, QStringLiteral("File access denied"));
+    EXPECT_EQ(raised.message, "File access denied");
 }
 
 // Runs in a child process: a small file system of its own (a private mount namespace, or a user
@@ -191,13 +195,12 @@ TEST(ReportFileFaults, ReadOnlyFolderIsAccessDenied)
     }
     int code = 0;
     try {
-        ReportFile file(QString::fromUtf8(folder) + QStringLiteral("/Errors.txt"),
-                        OpenMode::StartAfresh);
+        ReportFile file(std::filesystem::path(folder) / "Errors.txt", OpenMode::StartAfresh);
         for (int i = 0; i < 20000; ++i)
-            file.writeLine(QStringLiteral("Проверка %1 не выполнена").arg(i));
+            file.writeLine(failedCheckLine(i));
         file.close();
     } catch (const ReportIoError &e) {
-        code = e.message() == QStringLiteral("I/O error 112") ? e.code() : 99;
+        code = e.message() == "I/O error 112" ? e.code() : 99;
     }
     ::umount(folder);
     ::rmdir(folder);
@@ -234,19 +237,19 @@ TEST(ReportFileFaults, FullDiskIsError112)
     ::setrlimit(RLIMIT_FSIZE, &limit);
     int code = 0;
     try {
-        ReportFile file(QString::fromStdString(path), OpenMode::StartAfresh);
+        ReportFile file(path, OpenMode::StartAfresh);
         for (int i = 0; i < 1000; ++i)
-            file.writeLine(QStringLiteral("Проверка %1 не выполнена").arg(i));
+            file.writeLine(failedCheckLine(i));
         file.close();
     } catch (const ReportIoError &e) {
-        code = e.message() == QStringLiteral("I/O error 27") ? e.code() : 99;
+        code = e.message() == "I/O error 27" ? e.code() : 99;
     }
     std::_Exit(code);
 }
 
 TEST_F(ReportFileTest, FileSizeLimitIsIoError27NotASignal)
 {
-    const std::string report = path().toStdString();
+    const std::string report = path().native();
     EXPECT_EXIT(writePastTheFileSizeLimit(report), testing::ExitedWithCode(27), "");
 }
 
@@ -254,25 +257,25 @@ TEST_F(ReportFileTest, FileSizeLimitIsIoError27NotASignal)
 // waited on, never written.
 TEST_F(ReportFileTest, OnlyARegularFileIsAReport)
 {
-    const QString fifo = path(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    const QString readFifo = path(QStringLiteral("read-fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(readFifo).constData(), 0644), 0);
+    const std::filesystem::path fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::filesystem::path readFifo = path("read-fifo");
+    ASSERT_EQ(::mkfifo(readFifo.c_str(), 0644), 0);
     // A reader waiting on the second pipe: a writer's open would succeed there.
-    const int reader = ::open(QFile::encodeName(readFifo).constData(), O_RDONLY | O_NONBLOCK);
+    const int reader = ::open(readFifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    const QString toNull = path(QStringLiteral("null-link"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), toNull));
-    ASSERT_EQ(::mkdir(QFile::encodeName(path(QStringLiteral("folder"))).constData(), 0755), 0);
+    const std::filesystem::path toNull = path("null-link");
+    ASSERT_EQ(::symlink("/dev/null", toNull.c_str()), 0);
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
 
     ::alarm(20); // should the open block after all, the test dies instead of hanging
-    for (const QString &target :
-         {fifo, readFifo, QStringLiteral("/dev/null"), QStringLiteral("/dev/full"),
-          QStringLiteral("/dev/zero"), toNull, path(QStringLiteral("folder"))}) {
+    for (const std::filesystem::path &target :
+         {fifo, readFifo, std::filesystem::path("/dev/null"), std::filesystem::path("/dev/full"),
+          std::filesystem::path("/dev/zero"), toNull, path("folder")}) {
         for (const OpenMode mode : {OpenMode::StartAfresh, OpenMode::Append}) {
             const Raised raised = raisedBy([&] { ReportFile file(target, mode); });
-            EXPECT_EQ(raised.code, 5) << target.toStdString();
-            EXPECT_EQ(raised.message, QStringLiteral("File access denied")) << target.toStdString();
+            EXPECT_EQ(raised.code, 5) << target;
+            EXPECT_EQ(raised.message, "File access denied") << target;
         }
     }
     ::alarm(0);
@@ -285,31 +288,27 @@ TEST_F(ReportFileTest, OnlyARegularFileIsAReport)
 // by the file, before anything in it changes.
 TEST_F(ReportFileTest, AWorkbookIsNeverTakenForTheReport)
 {
-    const QString workbook = path(QStringLiteral("form.xls"));
+    const std::filesystem::path workbook = path("form.xls");
     writeFile(workbook, "workbook bytes");
-    const QString hardLink = path();
-    ASSERT_EQ(::link(QFile::encodeName(workbook).constData(),
-                     QFile::encodeName(hardLink).constData()),
-              0);
+    const std::filesystem::path hardLink = path();
+    ASSERT_EQ(::link(workbook.c_str(), hardLink.c_str()), 0);
     const auto identity = platform::fileIdentity(workbook);
     ASSERT_TRUE(identity);
     EXPECT_EQ(platform::fileIdentity(hardLink), identity);
-    EXPECT_NE(platform::fileIdentity(path(QStringLiteral("other"))), identity);
+    EXPECT_NE(platform::fileIdentity(path("other")), identity);
 
     for (const OpenMode mode : {OpenMode::StartAfresh, OpenMode::Append}) {
         const Raised raised =
                 raisedBy([&] { ReportFile file(hardLink, mode, nullptr, {*identity}); });
         EXPECT_EQ(raised.code, 5);
-        EXPECT_EQ(raised.message,
-                  QStringLiteral("Файл отчёта «%1» — одна из проверяемых книг. Отчёт в него не "
-                                 "записан, книга не изменена.")
-                          .arg(hardLink));
+        EXPECT_EQ(raised.message, "Файл отчёта «" + hardLink.native()
+                                          + "» — одна из проверяемых книг. Отчёт в него не "
+                                            "записан, книга не изменена.");
     }
     EXPECT_EQ(readAll(workbook), "workbook bytes");
     // Any other workbook leaves the report free.
-    ReportFile file(path(QStringLiteral("report.txt")), OpenMode::StartAfresh, nullptr,
-                    {*identity});
-    file.writeLine(QStringLiteral("ok"));
+    ReportFile file(path("report.txt"), OpenMode::StartAfresh, nullptr, {*identity});
+    file.writeLine("ok");
     file.close();
 }
 
@@ -319,7 +318,7 @@ TEST_F(ReportFileTest, AHeldLockKeepsOtherWritersOutBetweenBlocks)
     platform::HeldLock held;
     {
         ReportFile first(path(), OpenMode::StartAfresh, &held);
-        first.writeLine(QStringLiteral("one"));
+        first.writeLine("one");
         first.close();
     }
     ASSERT_TRUE(held.isHeld());
@@ -328,14 +327,14 @@ TEST_F(ReportFileTest, AHeldLockKeepsOtherWritersOutBetweenBlocks)
     EXPECT_EQ(other.open(path(), OpenMode::Append).code, 32);
     {
         ReportFile second(path(), OpenMode::Append, &held);
-        second.writeLine(QStringLiteral("two"));
+        second.writeLine("two");
         second.close();
     }
     EXPECT_EQ(other.open(path(), OpenMode::Append).code, 32);
     EXPECT_EQ(readAll(path()), "one\r\ntwo\r\n");
 
     // Replaced between blocks by a file another writer holds: refused, that file untouched.
-    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(std::filesystem::remove(path()));
     writeFile(path(), "theirs\r\n");
     platform::ExclusiveFile theirs;
     ASSERT_TRUE(theirs.open(path(), OpenMode::Append).ok());
@@ -347,7 +346,7 @@ TEST_F(ReportFileTest, AHeldLockKeepsOtherWritersOutBetweenBlocks)
     // Replaced by a file no one holds: the lock moves to it.
     {
         ReportFile fourth(path(), OpenMode::Append, &held);
-        fourth.writeLine(QStringLiteral("four"));
+        fourth.writeLine("four");
         fourth.close();
     }
     EXPECT_EQ(other.open(path(), OpenMode::Append).code, 32);
@@ -365,7 +364,7 @@ TEST_F(ReportFileTest, ALockfLockOfAnotherProcessIsHonoured)
     int done[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(done), 0);
-    const std::string name = path().toStdString();
+    const std::string name = path().native();
     const pid_t child = ::fork();
     if (child == 0) {
         const int fd = ::open(name.c_str(), O_WRONLY);
@@ -382,14 +381,14 @@ TEST_F(ReportFileTest, ALockfLockOfAnotherProcessIsHonoured)
     for (const OpenMode mode : {OpenMode::StartAfresh, OpenMode::Append}) {
         const Raised raised = raisedBy([&] { ReportFile file(path(), mode); });
         EXPECT_EQ(raised.code, 32);
-        EXPECT_EQ(raised.message, QStringLiteral("I/O error 32"));
+        EXPECT_EQ(raised.message, "I/O error 32");
     }
     EXPECT_EQ(readAll(path()), "theirs\r\n");
     (void)!::write(done[1], "x", 1);
     int status = 0;
     ::waitpid(child, &status, 0);
     ReportFile file(path(), OpenMode::StartAfresh);
-    file.writeLine(QStringLiteral("ours"));
+    file.writeLine("ours");
     file.close();
     EXPECT_EQ(readAll(path()), "ours\r\n");
     for (const int fd : {ready[0], ready[1], done[0], done[1]})
@@ -406,21 +405,16 @@ TEST(ReportEncoding, FileNameBytesThatAreNotUtf8StayThoseBytes)
                                      std::string("\xC0\xAF"), std::string("\xF4\x90\x80\x80"),
                                      std::string("a\xE2\x82"), std::string("\x80z")}) {
         SCOPED_TRACE(bytes);
-        const QString name = platform::pathFromNative(bytes);
-        EXPECT_EQ(platform::nativePath(name), bytes);
+        const std::string name = platform::pathText(platform::pathFromText(bytes));
+        EXPECT_EQ(name, bytes);
         EXPECT_EQ(ReportFile::encode(name), bytes);
-        // Each byte that is not UTF-8 stands alone, so nothing before or after it is lost.
-        for (const QChar c : name)
-            EXPECT_FALSE(c.isHighSurrogate());
     }
-    const QString cut = platform::pathFromNative("a\xE2\x82");
-    ASSERT_EQ(cut.size(), 3);
-    EXPECT_EQ(cut[1].unicode(), 0xDCE2);
-    EXPECT_EQ(cut[2].unicode(), 0xDC82);
+    // Each byte that is not UTF-8 stands alone, so the characters around it are not lost.
+    EXPECT_EQ(ReportFile::encode("Ф\xE2орма\xD0"), "\xD4\xE2\xEE\xF0\xEC\xE0\xD0");
+    EXPECT_EQ(ReportFile::encode("\xE2\x82Ф"), "\xE2\x82\xD4");
     // UTF-8 names are read as text and written in the report's code page.
-    const QString utf8 = platform::pathFromNative("/tmp/Форма 😀.xls");
-    EXPECT_EQ(utf8, QStringLiteral("/tmp/Форма 😀.xls"));
-    EXPECT_EQ(platform::nativePath(utf8), "/tmp/Форма 😀.xls");
+    const std::string utf8 = platform::pathText(platform::pathFromText("/tmp/Форма 😀.xls"));
+    EXPECT_EQ(utf8, "/tmp/Форма 😀.xls");
     EXPECT_EQ(ReportFile::encode(utf8), "/tmp/\xD4\xEE\xF0\xEC\xE0 ?.xls");
 }
 
@@ -431,7 +425,7 @@ TEST(ReportEncoding, FileNameBytesThatAreNotUtf8StayThoseBytes)
     // The sanitizers' type checks look a class up once, which needs a descriptor of their own;
     // one error raised beforehand lets them check the real one with none left.
     try {
-        throw ReportIoError(0, QStringLiteral("warm-up"));
+        throw ReportIoError(0, "warm-up");
     } catch (const ReportIoError &e) {
         (void)e.code();
     }
@@ -439,9 +433,9 @@ TEST(ReportEncoding, FileNameBytesThatAreNotUtf8StayThoseBytes)
     ::setrlimit(RLIMIT_NOFILE, &limit);
     int code = 0;
     try {
-        ReportFile file(QStringLiteral("/tmp/zort-rlimit-Errors.txt"), OpenMode::StartAfresh);
+        ReportFile file("/tmp/zort-rlimit-Errors.txt", OpenMode::StartAfresh);
     } catch (const ReportIoError &e) {
-        code = e.message() == QStringLiteral("Too many open files") ? e.code() : 99;
+        code = e.message() == "Too many open files" ? e.code() : 99;
     }
     std::_Exit(code);
 }
@@ -460,13 +454,13 @@ TEST_F(ReportFileTest, ASecondWriterIsRefusedAndReadersAreNot)
     for (const OpenMode mode : {OpenMode::StartAfresh, OpenMode::Append}) {
         const Raised raised = raisedBy([&] { ReportFile file(path(), mode); });
         EXPECT_EQ(raised.code, 32);
-        EXPECT_EQ(raised.message, QStringLiteral("I/O error 32"));
+        EXPECT_EQ(raised.message, "I/O error 32");
     }
     EXPECT_EQ(readAll(path()), "kept\r\n"); // not emptied by the refused open
 
     ASSERT_TRUE(other.close().ok());
     ReportFile file(path(), OpenMode::StartAfresh);
-    file.writeLine(QStringLiteral("new"));
+    file.writeLine("new");
     EXPECT_EQ(readAll(path()), ""); // readable while we hold it
     file.close();
     EXPECT_EQ(readAll(path()), "new\r\n");
@@ -476,7 +470,7 @@ TEST_F(ReportFileTest, AFailedBlockKeepsItsLinesAndReleasesTheFile)
 {
     {
         ReportFile file(path(), OpenMode::StartAfresh);
-        file.writeLine(QStringLiteral("Файл: a.xls"));
+        file.writeLine("Файл: a.xls");
         // Leaves without close(), as an error between two lines does.
     }
     EXPECT_EQ(readAll(path()), "\xD4\xE0\xE9\xEB: a.xls\r\n");
@@ -490,8 +484,7 @@ TEST_F(ReportFileTest, ManyLinesArriveComplete)
     {
         ReportFile file(path(), OpenMode::StartAfresh);
         for (int i = 0; i < 60000; ++i) {
-            const QString line = QStringLiteral("Проверка %1 не выполнена").arg(i);
-            file.writeLine(line);
+            file.writeLine(failedCheckLine(i));
             expected += "\xCF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 " + std::to_string(i)
                         + " \xED\xE5 \xE2\xFB\xEF\xEE\xEB\xED\xE5\xED\xE0\r\n";
         }
@@ -502,14 +495,14 @@ TEST_F(ReportFileTest, ManyLinesArriveComplete)
 
 TEST(ReportIoErrorMessages, FollowTheErrorNumber)
 {
-    EXPECT_EQ(ReportIoError::messageFor(2), QStringLiteral("File not found"));
-    EXPECT_EQ(ReportIoError::messageFor(3), QStringLiteral("Invalid filename"));
-    EXPECT_EQ(ReportIoError::messageFor(4), QStringLiteral("Too many open files"));
-    EXPECT_EQ(ReportIoError::messageFor(5), QStringLiteral("File access denied"));
-    EXPECT_EQ(ReportIoError::messageFor(32), QStringLiteral("I/O error 32"));
-    EXPECT_EQ(ReportIoError::messageFor(112), QStringLiteral("I/O error 112"));
+    EXPECT_EQ(ReportIoError::messageFor(2), "File not found");
+    EXPECT_EQ(ReportIoError::messageFor(3), "Invalid filename");
+    EXPECT_EQ(ReportIoError::messageFor(4), "Too many open files");
+    EXPECT_EQ(ReportIoError::messageFor(5), "File access denied");
+    EXPECT_EQ(ReportIoError::messageFor(32), "I/O error 32");
+    EXPECT_EQ(ReportIoError::messageFor(112), "I/O error 112");
     // An OS number that is not one of ours never borrows one of our messages.
-    EXPECT_EQ(ReportIoError::messageFor(5, false), QStringLiteral("I/O error 5"));
+    EXPECT_EQ(ReportIoError::messageFor(5, false), "I/O error 5");
 }
 
 } // namespace

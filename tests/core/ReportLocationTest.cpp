@@ -1,8 +1,6 @@
 #include "ReportLocation.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include "TempFolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,42 +12,39 @@ namespace {
 
 TEST(ReportLocation, BesideTheProgramWhenItsFolderIsWritable)
 {
-    QTemporaryDir program, data;
+    test::TempFolder program, data;
     ASSERT_TRUE(program.isValid() && data.isValid());
-    EXPECT_EQ(reportPathFor(program.path(), data.filePath(QStringLiteral("zort"))),
-              program.filePath(QStringLiteral("Errors.txt")));
-    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("zort"))));
+    EXPECT_EQ(reportPathFor(program.path(), data.filePath("zort")), program.filePath("Errors.txt"));
+    EXPECT_FALSE(std::filesystem::exists(data.filePath("zort")));
     // The probe leaves nothing behind.
-    EXPECT_TRUE(
-            QDir(program.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(std::filesystem::is_empty(program.path()));
 }
 
 TEST(ReportLocation, InTheUserDataFolderOtherwise)
 {
-    QTemporaryDir data;
+    test::TempFolder data;
     ASSERT_TRUE(data.isValid());
-    const QString userFolder = data.filePath(QStringLiteral("share/zort"));
-    QStringList unwritable {data.filePath(QStringLiteral("missing")), QString()};
+    const std::filesystem::path userFolder = data.filePath("share/zort");
+    std::vector<std::filesystem::path> unwritable {data.filePath("missing"), {}};
     // A folder that refuses new files even to root.
     const int probe = ::open("/sys/zort-probe", O_WRONLY | O_CREAT, 0644);
     if (probe < 0)
-        unwritable << QStringLiteral("/sys");
+        unwritable.push_back("/sys");
     else
         ::close(probe), ::unlink("/sys/zort-probe");
-    for (const QString &program : unwritable) {
-        EXPECT_EQ(reportPathFor(program, userFolder), userFolder + QStringLiteral("/Errors.txt"))
-                << program.toStdString();
-        EXPECT_TRUE(QFileInfo(userFolder).isDir()); // created on demand
+    for (const std::filesystem::path &program : unwritable) {
+        EXPECT_EQ(reportPathFor(program, userFolder), userFolder / "Errors.txt") << program;
+        EXPECT_TRUE(std::filesystem::is_directory(userFolder)); // created on demand
     }
 }
 
 TEST(ReportLocation, DefaultIsNamedErrorsTxt)
 {
-    const QString path = defaultReportPath();
-    EXPECT_TRUE(path.endsWith(QStringLiteral("/Errors.txt")));
+    const std::filesystem::path path = defaultReportPath();
+    EXPECT_EQ(path.filename(), "Errors.txt");
     // The tests' own folder is writable, so the report goes beside the program.
     EXPECT_EQ(defaultReportPlace(), ReportPlace::ProgramFolder);
-    EXPECT_TRUE(QFileInfo::exists(QFileInfo(path).path() + QStringLiteral("/zort_core_tests")));
+    EXPECT_TRUE(std::filesystem::exists(path.parent_path() / "zort_core_tests"));
 }
 
 } // namespace

@@ -1,16 +1,17 @@
-#include "RowFilter.h"
+#include "source/RowFilter.h"
 
-#include "WorkbookSource.h"
+#include "source/WorkbookSource.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace zort;
 
 namespace {
 
 // A result as the caption statement gives it, with a numeric column beside it.
-const QStringList kColumns = {QStringLiteral("CaptionInForm"), QStringLiteral("ID_Element"),
-                              QStringLiteral("Amount")};
+const std::vector<std::string> kColumns = {"CaptionInForm", "ID_Element", "Amount"};
 
 const std::vector<std::vector<SqlValue>> &rows()
 {
@@ -40,7 +41,7 @@ class RowFilterMatch : public testing::TestWithParam<FilterCase>
 
 TEST_P(RowFilterMatch, KeepsTheMatchingRows)
 {
-    const RowFilter filter(QString::fromUtf8(GetParam().filter), kColumns);
+    const RowFilter filter(GetParam().filter, kColumns);
     std::vector<int> matching;
     for (std::size_t i = 0; i < rows().size(); ++i) {
         if (filter.matches(rows()[i]))
@@ -90,12 +91,12 @@ class RowFilterError : public testing::TestWithParam<const char *>
 
 TEST_P(RowFilterError, IsReportedWithTheFilter)
 {
-    const QString text = QString::fromUtf8(GetParam());
+    const std::string text = GetParam();
     try {
         RowFilter filter(text, kColumns);
         FAIL() << "no error for " << GetParam();
     } catch (const DataSourceError &error) {
-        EXPECT_TRUE(error.message().contains(text)) << error.what();
+        EXPECT_NE(error.message().find(text), std::string::npos) << error.what();
     }
 }
 
@@ -109,17 +110,16 @@ INSTANTIATE_TEST_SUITE_P(Table, RowFilterError,
 TEST(RowFilter, NamesTheUnknownField)
 {
     try {
-        RowFilter filter(QStringLiteral(" ID_Element = 'P_FormName'"), {QStringLiteral("Val")});
+        RowFilter filter(" ID_Element = 'P_FormName'", {"Val"});
         FAIL();
     } catch (const DataSourceError &error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("\"ID_Element\""))) << error.what();
+        EXPECT_NE(error.message().find("\"ID_Element\""), std::string::npos) << error.what();
     }
 }
 
 TEST(RowFilter, DeepNestingIsAnErrorNotACrash)
 {
-    const QString deep = QString(5000, QLatin1Char('(')) + QStringLiteral("Amount = 1")
-                         + QString(5000, QLatin1Char(')'));
+    const std::string deep = std::string(5000, '(') + "Amount = 1" + std::string(5000, ')');
     EXPECT_THROW(RowFilter(deep, kColumns), DataSourceError);
 }
 

@@ -1,10 +1,16 @@
-#include "SqlDialect.h"
-
-#include "WorkbookSource.h"
+#include "source/LikePattern.h"
+#include "source/SerialDate.h"
+#include "source/SqlFunctions.h"
+#include "source/SqlValue.h"
+#include "source/StatementTranslation.h"
+#include "source/UnicodeText.h"
+#include "source/WorkbookSource.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 using namespace zort;
 
@@ -24,7 +30,7 @@ class NumberText : public testing::TestWithParam<NumberCase>
 
 TEST_P(NumberText, IsTheShortestGeneralForm)
 {
-    EXPECT_EQ(numberText(GetParam().value), QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(numberText(GetParam().value), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NumberText,
@@ -51,7 +57,7 @@ class NumberFromText : public testing::TestWithParam<ParseCase>
 
 TEST_P(NumberFromText, AcceptsOnlyWholeNumbers)
 {
-    EXPECT_EQ(numberFromText(QString::fromUtf8(GetParam().text)), GetParam().number);
+    EXPECT_EQ(numberFromText(GetParam().text), GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,6 +70,115 @@ INSTANTIATE_TEST_SUITE_P(
                         ParseCase {"inf", std::nullopt}, ParseCase {"nan", std::nullopt},
                         ParseCase {"0x10", std::nullopt}, ParseCase {"-", std::nullopt},
                         ParseCase {"1e999", std::nullopt}, ParseCase {"1.2.3", std::nullopt}));
+
+// Fifteen significant digits where the sixteenth is a 5 that ends the number: the tie rounds
+// away from zero, as the general format always has.
+TEST(NumberText, RoundsATieAwayFromZero)
+{
+    EXPECT_EQ(numberText(1234567890123445.0), "1.23456789012345E+15");
+    EXPECT_EQ(numberText(-1234567890123445.0), "-1.23456789012345E+15");
+    EXPECT_EQ(numberText(123456789012344.5), "123456789012345");
+    EXPECT_EQ(numberText(999999999999999.5), "1E+15");
+    EXPECT_EQ(numberText(-0.000025), "-2.5E-05");
+}
+
+// What only the edges of the number syntax tell apart, and blanks beyond ASCII.
+INSTANTIATE_TEST_SUITE_P(
+        Edges, NumberFromText,
+        testing::Values(ParseCase {"1.", 1}, ParseCase {"5.e3", 5000}, ParseCase {"+.5", 0.5},
+                        ParseCase {"1E+05", 100000}, ParseCase {"\u00a07\u2003", 7},
+                        ParseCase {"+-1", std::nullopt}, ParseCase {"--1", std::nullopt},
+                        ParseCase {"1e", std::nullopt}, ParseCase {"1e+", std::nullopt},
+                        ParseCase {"e5", std::nullopt}, ParseCase {".", std::nullopt},
+                        ParseCase {"1-", std::nullopt}, ParseCase {"1e-400", std::nullopt},
+                        ParseCase {"1e5.5", std::nullopt}));
+
+// --- case ----------------------------------------------------------------------------------
+
+struct CaseCase
+{
+    const char *left;
+    const char *right;
+    int order; // the sign of the comparison
+};
+
+class CompareNoCase : public testing::TestWithParam<CaseCase>
+{
+};
+
+TEST_P(CompareNoCase, FoldsEveryScriptAlike)
+{
+    const int order = text::compareNoCase(GetParam().left, GetParam().right);
+    EXPECT_EQ((order > 0) - (order < 0), GetParam().order)
+            << GetParam().left << " vs " << GetParam().right;
+    const int reverse = text::compareNoCase(GetParam().right, GetParam().left);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -GetParam().order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Table, CompareNoCase,
+        testing::Values(CaseCase {"Ёлка", "ёЛКА", 0}, CaseCase {"ҐАНОК", "ґанок", 0},
+                        CaseCase {"ΣΊΣΥΦΟΣ", "σίσυφος", 0}, // the final sigma folds too
+                        CaseCase {"STRAẞE", "straße", 0}, CaseCase {"ǅ", "ǆ", 0},
+                        CaseCase {"ß", "ss", 1}, // one letter, not two
+                        CaseCase {"İ", "i", 1}, CaseCase {"abc", "ABD", -1},
+                        CaseCase {"а", "Б", -1}, CaseCase {"Я", "а", 1}, CaseCase {"", "a", -1},
+                        // Texts sort as UTF-16 did: a character past U+FFFF before U+E000.
+                        CaseCase {"\U00010400", "\ue000", -1},
+                        CaseCase {"\U00010428", "\U00010400", 0}));
+
+// --- LIKE ----------------------------------------------------------------------------------
+
+struct LikeCase
+{
+    LikePattern::Syntax syntax;
+    const char *pattern;
+    const char *text;
+    bool matches;
+};
+
+class Like : public testing::TestWithParam<LikeCase>
+{
+};
+
+TEST_P(Like, MatchesTheWholeTextWithoutRegardToCase)
+{
+    const LikePattern pattern(GetParam().pattern, GetParam().syntax);
+    EXPECT_EQ(pattern.matches(GetParam().text), GetParam().matches)
+            << GetParam().pattern << " on " << GetParam().text;
+}
+
+constexpr auto kStatement = LikePattern::Syntax::Statement;
+constexpr auto kFilter = LikePattern::Syntax::Filter;
+
+INSTANTIATE_TEST_SUITE_P(
+        Table, Like,
+        testing::Values(LikeCase {kStatement, "КО%", "код", true},
+                        LikeCase {kStatement, "%о_м%", "ФОРМЫ", true},
+                        LikeCase {kStatement, "a_c", "ABC", true},
+                        LikeCase {kStatement, "a_c", "ac", false},
+                        LikeCase {kStatement, "%b", "abc", false},
+                        LikeCase {kStatement, "%%a%%", "bab", true},
+                        LikeCase {kStatement, "a*", "a*", true}, // "*" is plain here
+                        LikeCase {kStatement, "a*", "ab", false},
+                        LikeCase {kStatement, "σ%", "ΣΊΣΥΦΟΣ", true},
+                        LikeCase {kFilter, "P_*", "p_name", true},
+                        LikeCase {kFilter, "P_*", "PxName", false}, // "_" is plain here
+                        LikeCase {kFilter, "*форма%", "Форма №1", true},
+                        LikeCase {kFilter, "P.Name", "P_Name", false},
+                        LikeCase {kFilter, "", "", true}, LikeCase {kFilter, "*", "", true},
+                        LikeCase {kFilter, "a*b*c", "aXbYbZc", true},
+                        LikeCase {kFilter, "a*b*c", "aXbYbZ", false}));
+
+TEST(Like, AnEscapeMakesAWildcardPlain)
+{
+    const LikePattern percent("%!%", kStatement, U'!');
+    EXPECT_TRUE(percent.matches("50%"));
+    EXPECT_FALSE(percent.matches("50"));
+    const LikePattern underscore("a!_b", kStatement, U'!');
+    EXPECT_TRUE(underscore.matches("A_B"));
+    EXPECT_FALSE(underscore.matches("axb"));
+}
 
 // --- date serials ------------------------------------------------------------------------------
 
@@ -80,8 +195,8 @@ class SerialDate : public testing::TestWithParam<DateCase>
 TEST_P(SerialDate, FollowsTheRegionalFormat)
 {
     RegionalSettings settings; // dd.MM.yyyy, H:mm:ss with leading zero, 24 hours
-    settings.shortDateFormat = QStringLiteral("dd.MM.yyyy");
-    EXPECT_EQ(serialDateText(GetParam().serial, settings), QString::fromUtf8(GetParam().text));
+    settings.shortDateFormat = "dd.MM.yyyy";
+    EXPECT_EQ(serialDateText(GetParam().serial, settings), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SerialDate,
@@ -97,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SerialDate,
 TEST(SerialDate, UsesTheSettingsGiven)
 {
     RegionalSettings settings;
-    settings.shortDateFormat = QStringLiteral("yyyy-MM-dd");
-    EXPECT_EQ(serialDateText(45292, settings), QStringLiteral("2024-01-01"));
+    settings.shortDateFormat = "yyyy-MM-dd";
+    EXPECT_EQ(serialDateText(45292, settings), "2024-01-01");
 }
 
 // --- translation -------------------------------------------------------------------------------
@@ -115,8 +230,7 @@ class Translation : public testing::TestWithParam<TranslationCase>
 
 TEST_P(Translation, RewritesTheDialect)
 {
-    EXPECT_EQ(translateStatement(QString::fromUtf8(GetParam().statement)),
-              QString::fromUtf8(GetParam().sql));
+    EXPECT_EQ(translateStatement(GetParam().statement), GetParam().sql);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,7 +278,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "select a from t where a > 1 + b"},
                 // Quoted texts, names and comments stay as they are.
                 TranslationCase {"select 'it''s & 1>0' from t -- a & b\n",
-                                 "select 'it''s & 1>0' from t -- a & b\n"}));
+                                 "select 'it''s & 1>0' from t -- a & b\n"},
+                // Names in any script, and blanks beyond ASCII between tokens.
+                TranslationCase {
+                        "select Имя & Значение from Т where Сумма>0",
+                        "select zort_concat(Имя, Значение) from Т where zort_num(Сумма)>0"},
+                TranslationCase {"select a\u00a0&\u00a0b from t",
+                                 "select zort_concat(a, b) from t"}));
 
 class TranslationError : public testing::TestWithParam<const char *>
 {
@@ -172,12 +292,12 @@ class TranslationError : public testing::TestWithParam<const char *>
 
 TEST_P(TranslationError, IsReportedWithTheStatement)
 {
-    const QString statement = QString::fromUtf8(GetParam());
+    const std::string statement = GetParam();
     try {
         translateStatement(statement);
         FAIL() << "no error for " << GetParam();
     } catch (const DataSourceError &error) {
-        EXPECT_TRUE(error.message().contains(statement)) << error.what();
+        EXPECT_NE(error.message().find(statement), std::string::npos) << error.what();
     }
 }
 
@@ -188,6 +308,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TranslationError,
                                          "select a /* open"));
 
 // --- the translated statements on SQLite -------------------------------------------------------
+
+using Rows = std::vector<std::string>;
 
 struct DatabaseDeleter
 {
@@ -216,23 +338,24 @@ protected:
     }
 
     // The rows of a statement in the driver's dialect, fields joined by "|", null as "NULL".
-    QStringList rows(const char *statement)
+    Rows rows(const char *statement)
     {
-        const QByteArray sql = translateStatement(QString::fromUtf8(statement)).toUtf8();
+        const std::string sql = translateStatement(statement);
         sqlite3_stmt *raw = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(m_db.get(), sql.constData(), -1, &raw, nullptr), SQLITE_OK)
-                << sqlite3_errmsg(m_db.get()) << " in " << sql.constData();
+        EXPECT_EQ(sqlite3_prepare_v2(m_db.get(), sql.c_str(), -1, &raw, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(m_db.get()) << " in " << sql;
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
-        QStringList result;
+        Rows result;
         while (raw && sqlite3_step(raw) == SQLITE_ROW) {
-            QStringList fields;
+            std::string fields;
             for (int i = 0; i < sqlite3_column_count(raw); ++i) {
-                fields << (sqlite3_column_type(raw, i) == SQLITE_NULL
-                                   ? QStringLiteral("NULL")
-                                   : QString::fromUtf8(reinterpret_cast<const char *>(
-                                           sqlite3_column_text(raw, i))));
+                if (i > 0)
+                    fields += '|';
+                fields += sqlite3_column_type(raw, i) == SQLITE_NULL
+                                  ? "NULL"
+                                  : reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
             }
-            result << fields.join(QLatin1Char('|'));
+            result.push_back(fields);
         }
         return result;
     }
@@ -243,39 +366,39 @@ protected:
 TEST_F(Dialect, JoinsTextsWithNullAsEmptyUnlessBothAreNull)
 {
     EXPECT_EQ(rows("select a & b from t where id <= 6 order by id"),
-              (QStringList {"Кодформы", "x", "y", "NULL", "12.53", "71"}));
-    EXPECT_EQ(rows("select a & '-' & b from t where id = 4"), QStringList {"-"});
+              (Rows {"Кодформы", "x", "y", "NULL", "12.53", "71"}));
+    EXPECT_EQ(rows("select a & '-' & b from t where id = 4"), Rows {"-"});
 }
 
 TEST_F(Dialect, ComparesTextsHoldingNumbersAsNumbers)
 {
     // 12.5 and ' 2 ' and '7' hold numbers; 'abc' and the Cyrillic texts never pass.
-    EXPECT_EQ(rows("select id from t where a > 0 order by id"), (QStringList {"5", "6", "8"}));
-    EXPECT_EQ(rows("select id from t where a = 7"), QStringList {"6"});
-    EXPECT_EQ(rows("select id from t where b>0 order by id"), (QStringList {"5", "6"}));
-    EXPECT_EQ(rows("select id from t where 0 > b"), QStringList {"8"});
+    EXPECT_EQ(rows("select id from t where a > 0 order by id"), (Rows {"5", "6", "8"}));
+    EXPECT_EQ(rows("select id from t where a = 7"), Rows {"6"});
+    EXPECT_EQ(rows("select id from t where b>0 order by id"), (Rows {"5", "6"}));
+    EXPECT_EQ(rows("select id from t where 0 > b"), Rows {"8"});
 }
 
 TEST_F(Dialect, ComparesTextsWithoutRegardToCase)
 {
-    EXPECT_EQ(rows("select id from t where a = 'КОД'"), QStringList {"1"});
-    EXPECT_EQ(rows("select id from t where a & b = 'КОДФОРМЫ'"), QStringList {"1"});
-    EXPECT_EQ(rows("select id from t where 'ABC' = a"), QStringList {"7"});
-    EXPECT_EQ(rows("select id from t where a = 'ab'"), QStringList {});
+    EXPECT_EQ(rows("select id from t where a = 'КОД'"), Rows {"1"});
+    EXPECT_EQ(rows("select id from t where a & b = 'КОДФОРМЫ'"), Rows {"1"});
+    EXPECT_EQ(rows("select id from t where 'ABC' = a"), Rows {"7"});
+    EXPECT_EQ(rows("select id from t where a = 'ab'"), Rows {});
 }
 
 TEST_F(Dialect, LikeIgnoresCaseInEveryScript)
 {
-    EXPECT_EQ(rows("select id from t where a like 'КО%'"), QStringList {"1"});
-    EXPECT_EQ(rows("select id from t where b like '%О_М%'"), QStringList {"1"});
-    EXPECT_EQ(rows("select id from t where a like 'A_C'"), QStringList {"7"});
-    EXPECT_EQ(rows("select id from t where a like '%b'"), QStringList {});
+    EXPECT_EQ(rows("select id from t where a like 'КО%'"), Rows {"1"});
+    EXPECT_EQ(rows("select id from t where b like '%О_М%'"), Rows {"1"});
+    EXPECT_EQ(rows("select id from t where a like 'A_C'"), Rows {"7"});
+    EXPECT_EQ(rows("select id from t where a like '%b'"), Rows {});
     EXPECT_EQ(rows("select id from t where a like '%' order by id"),
-              (QStringList {"1", "3", "5", "6", "7", "8"}));
+              (Rows {"1", "3", "5", "6", "7", "8"}));
     exec("insert into t values (9, '50%', 'a_b')");
-    EXPECT_EQ(rows("select id from t where a like '%!%' escape '!'"), QStringList {"9"});
-    EXPECT_EQ(rows("select id from t where b like 'a!_b' escape '!'"), QStringList {"9"});
-    EXPECT_EQ(rows("select id from t where b like 'a!_' escape '!'"), QStringList {});
+    EXPECT_EQ(rows("select id from t where a like '%!%' escape '!'"), Rows {"9"});
+    EXPECT_EQ(rows("select id from t where b like 'a!_b' escape '!'"), Rows {"9"});
+    EXPECT_EQ(rows("select id from t where b like 'a!_' escape '!'"), Rows {});
 }
 
 } // namespace

@@ -1,26 +1,34 @@
-#include "SqliteWorkbookSource.h"
-
-#include "SheetTables.h"
+#include "Platform.h"
 #include "TableRows.h"
-
-#include <QDir>
+#include "source/SheetTables.h"
+#include "source/WorkbookSource.h"
+#include "xls/Table.h"
+#include "xls/TextCase.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace zort;
 
 namespace {
 
-const QString kIdentification =
-        QStringLiteral("Select Val from Data_Adr Where ID_Element = 'P_OKUD'");
-const QString kCaptions =
-        QStringLiteral("Select (Name &  Val) as CaptionInForm, ID_Element from Data_Adr");
-const QString kFailedChecks = QStringLiteral(
+using Texts = std::vector<std::string>;
+
+const std::string kIdentification = "Select Val from Data_Adr Where ID_Element = 'P_OKUD'";
+const std::string kCaptions = "Select (Name &  Val) as CaptionInForm, ID_Element from Data_Adr";
+const std::string kFailedChecks =
         "Select ID_Form, ID_Section, ID_Rule, ID_Check, Name, Result from T_Check where Result>0 "
-        "Order by ID_Form, ID_Section, ID_Rule, ID_Check");
-const QString kConnection = QStringLiteral("DSN=DataVELT;DBQ=/forms/f1.xls;DefaultDir=/forms;");
+        "Order by ID_Form, ID_Section, ID_Rule, ID_Check";
+const std::string kConnection = "DSN=DataVELT;DBQ=/forms/f1.xls;DefaultDir=/forms;";
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 xls::Cell num(double v)
 {
@@ -59,13 +67,13 @@ public:
     { }
     std::optional<xls::Table> table(std::string_view name) override
     {
-        const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
-        ++(*m_asked)[wanted.toStdString()];
+        const std::string wanted(name);
+        ++(*m_asked)[wanted];
         for (const auto &[key, value] : m_tables) {
-            if (QString::fromStdString(key).compare(wanted, Qt::CaseInsensitive) != 0)
+            if (!xls::equalsIgnoreCase(key, wanted))
                 continue;
             if (value.columns.empty())
-                throw DataSourceError(QStringLiteral("The name \"%1\" is not a table").arg(wanted));
+                throw DataSourceError("The name \"" + wanted + "\" is not a table");
             return value;
         }
         return std::nullopt;
@@ -73,9 +81,8 @@ public:
     // Asking whether a name exists reads nothing, as with the workbook reader.
     bool defines(std::string_view name) override
     {
-        const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
         for (const auto &entry : m_tables) {
-            if (QString::fromStdString(entry.first).compare(wanted, Qt::CaseInsensitive) == 0)
+            if (xls::equalsIgnoreCase(entry.first, name))
                 return true;
         }
         return false;
@@ -115,41 +122,42 @@ class SqliteSource : public testing::Test
 {
 protected:
     SqliteSource()
-        : source([this](const QString &path) -> std::unique_ptr<TableProvider> {
-            opened << path;
-            if (failOpen)
-                throw DataSourceError(
-                        QStringLiteral("The file \"%1\" is not a workbook").arg(path));
-            return std::make_unique<FakeTables>(tables, &asked);
-        })
+        : source(makeWorkbookSource(
+                [this](const std::filesystem::path &path) -> std::unique_ptr<TableProvider> {
+                    opened.push_back(platform::pathText(path));
+                    if (failOpen)
+                        throw DataSourceError("The file \"" + platform::pathText(path)
+                                              + "\" is not a workbook");
+                    return std::make_unique<FakeTables>(tables, &asked);
+                }))
     {
         tables = {{"Data_Adr", formDataAdr()}, {"T_Check", formChecks()}};
     }
 
-    void connect(const QString &connection = kConnection)
+    void connect(const std::string &connection = kConnection)
     {
-        source.FormConnection().setConnectionString(connection);
-        source.FormConnection().open();
+        source->FormConnection().setConnectionString(connection);
+        source->FormConnection().open();
     }
 
-    Query &run(const QString &statement)
+    Query &run(const std::string &statement)
     {
-        source.qwData().replaceStatement(statement);
-        source.qwData().open();
-        return source.qwData();
+        source->qwData().replaceStatement(statement);
+        source->qwData().open();
+        return source->qwData();
     }
 
     // Every row's field, from the current row to the end.
-    QStringList walk(const QString &column)
+    Texts walk(const std::string &column)
     {
-        QStringList values;
-        for (Query &q = source.qwData(); !q.eof(); q.next())
-            values << q.fieldText(column);
+        Texts values;
+        for (Query &q = source->qwData(); !q.eof(); q.next())
+            values.push_back(q.fieldText(column));
         return values;
     }
 
     // The message of the DataSourceError that `action` raises.
-    template<typename Action> QString errorOf(Action action)
+    template<typename Action> std::string errorOf(Action action)
     {
         try {
             action();
@@ -162,23 +170,23 @@ protected:
 
     Tables tables;
     std::map<std::string, int> asked;
-    QStringList opened;
+    Texts opened;
     bool failOpen = false;
-    SqliteWorkbookSource source;
+    std::unique_ptr<WorkbookSource> source;
 };
 
 TEST_F(SqliteSource, IdentificationReadsTheFormCode)
 {
     connect();
-    EXPECT_EQ(opened, QStringList {"/forms/f1.xls"});
+    EXPECT_EQ(opened, Texts {"/forms/f1.xls"});
     Query &q = run(kIdentification);
     EXPECT_TRUE(q.Active());
     EXPECT_FALSE(q.isEmpty());
-    EXPECT_EQ(q.value(QStringLiteral("Val")).toText(), QStringLiteral("0606024"));
-    EXPECT_EQ(q.fieldText(0), QStringLiteral("0606024"));
+    EXPECT_EQ(q.value(std::string("Val")).toText(), std::string("0606024"));
+    EXPECT_EQ(q.fieldText(0), std::string("0606024"));
     // Names and keys ignore case, as the spreadsheet driver's do.
-    run(QStringLiteral("select val from data_adr where id_element = 'p_okud'"));
-    EXPECT_EQ(q.value(QStringLiteral("VAL")).toText(), QStringLiteral("0606024"));
+    run(std::string("select val from data_adr where id_element = 'p_okud'"));
+    EXPECT_EQ(q.value(std::string("VAL")).toText(), std::string("0606024"));
 }
 
 TEST_F(SqliteSource, IdentificationWithoutTheCodeRowGivesNull)
@@ -187,11 +195,11 @@ TEST_F(SqliteSource, IdentificationWithoutTheCodeRowGivesNull)
     connect();
     Query &q = run(kIdentification);
     EXPECT_TRUE(q.isEmpty());
-    EXPECT_TRUE(q.value(QStringLiteral("Val")).isNull());
-    EXPECT_EQ(errorOf([&q] { q.value(QStringLiteral("Val")).toText(); }),
-              QStringLiteral("В книге \"/forms/f1.xls\" у поля \"Val\" нет значения: пустое "
-                             "значение нельзя преобразовать в текст"));
-    EXPECT_EQ(q.fieldText(0), QString());
+    EXPECT_TRUE(q.value(std::string("Val")).isNull());
+    EXPECT_EQ(errorOf([&q] { q.value(std::string("Val")).toText(); }),
+              std::string("В книге \"/forms/f1.xls\" у поля \"Val\" нет значения: пустое "
+                          "значение нельзя преобразовать в текст"));
+    EXPECT_EQ(q.fieldText(0), std::string());
 }
 
 TEST_F(SqliteSource, CaptionsThroughTheFilterSteps)
@@ -199,37 +207,35 @@ TEST_F(SqliteSource, CaptionsThroughTheFilterSteps)
     connect();
     Query &q = run(kCaptions);
     ASSERT_FALSE(q.isEmpty());
-    const auto caption = [&q](const QString &filter) {
+    const auto caption = [&q](const std::string &filter) {
         q.setFiltered(false);
         q.setFilterText(filter);
         q.setFiltered(true);
-        return q.fieldText(QStringLiteral("CaptionInForm"));
+        return q.fieldText(std::string("CaptionInForm"));
     };
-    EXPECT_EQ(caption(QStringLiteral(" ID_Element = 'P_FormName'")),
-              QStringLiteral("Форма № 1-РО"));
+    EXPECT_EQ(caption(std::string(" ID_Element = 'P_FormName'")), std::string("Форма № 1-РО"));
     // An empty value counts as empty text: the name alone.
-    EXPECT_EQ(caption(QStringLiteral(" ID_Element = 'P_Name'")), QStringLiteral("Организация: "));
-    EXPECT_EQ(caption(QStringLiteral(" ID_Element = 'P_Missing'")), QString());
+    EXPECT_EQ(caption(std::string(" ID_Element = 'P_Name'")), std::string("Организация: "));
+    EXPECT_EQ(caption(std::string(" ID_Element = 'P_Missing'")), std::string());
     EXPECT_TRUE(q.isEmpty());
     q.setFiltered(false);
-    q.setFilterText(QString());
+    q.setFilterText(std::string());
     // All four rows again, the empty one joined to null.
-    EXPECT_EQ(q.fieldText(QStringLiteral("ID_Element")), QStringLiteral("P_OKUD"));
-    EXPECT_EQ(walk(QStringLiteral("CaptionInForm")),
-              (QStringList {"Код по ОКУД 0606024", "Форма № 1-РО", "Организация: ", ""}));
+    EXPECT_EQ(q.fieldText(std::string("ID_Element")), std::string("P_OKUD"));
+    EXPECT_EQ(walk(std::string("CaptionInForm")),
+              (Texts {"Код по ОКУД 0606024", "Форма № 1-РО", "Организация: ", ""}));
 }
 
 TEST_F(SqliteSource, FailedChecksInTheirOrder)
 {
     connect();
     run(kFailedChecks);
-    EXPECT_EQ(walk(QStringLiteral("Name")),
-              (QStringList {"1.1.1", "1.1.2", "true", "1.2.1", "2.1.1"}));
-    Query &q = source.qwData();
+    EXPECT_EQ(walk(std::string("Name")), (Texts {"1.1.1", "1.1.2", "true", "1.2.1", "2.1.1"}));
+    Query &q = source->qwData();
     EXPECT_TRUE(q.eof());
     q.next(); // stepping past the end does nothing
     EXPECT_TRUE(q.eof());
-    EXPECT_EQ(q.fieldText(QStringLiteral("Name")), QString());
+    EXPECT_EQ(q.fieldText(std::string("Name")), std::string());
 }
 
 TEST_F(SqliteSource, NoFailedCheckGivesAnEmptyResult)
@@ -244,8 +250,8 @@ TEST_F(SqliteSource, NoFailedCheckGivesAnEmptyResult)
     EXPECT_TRUE(q.eof());
     q.next();
     EXPECT_TRUE(q.eof());
-    EXPECT_EQ(q.fieldText(4), QString());
-    EXPECT_TRUE(q.value(QStringLiteral("Result")).isNull());
+    EXPECT_EQ(q.fieldText(4), std::string());
+    EXPECT_TRUE(q.value(std::string("Result")).isNull());
 }
 
 struct ValueCase
@@ -264,19 +270,19 @@ TEST_P(SqliteSourceValue, KeepsItsOwnType)
 {
     test::editRows(tables["Data_Adr"], [this](auto &rows) { rows[0][2] = GetParam().cell; });
     RegionalSettings settings;
-    settings.shortDateFormat = QStringLiteral("dd.MM.yyyy");
-    source.setRegionalSettings(settings);
+    settings.shortDateFormat = std::string("dd.MM.yyyy");
+    source->setRegionalSettings(settings);
     connect();
     Query &q = run(kIdentification);
-    const FieldValue value = q.value(QStringLiteral("Val"));
+    const FieldValue value = q.value(std::string("Val"));
     EXPECT_EQ(value.isNull(), GetParam().null);
-    EXPECT_EQ(q.fieldText(QStringLiteral("Val")), QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(q.fieldText(std::string("Val")), std::string(GetParam().text));
     if (!value.isNull()) {
-        EXPECT_EQ(value.toText(), QString::fromUtf8(GetParam().text));
+        EXPECT_EQ(value.toText(), std::string(GetParam().text));
     }
     // Joined to a text, the value reads the same.
     run(kCaptions);
-    EXPECT_EQ(q.fieldText(0), QStringLiteral("Код по ОКУД ") + QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(q.fieldText(0), std::string("Код по ОКУД ") + std::string(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SqliteSourceValue,
@@ -299,35 +305,35 @@ TEST_F(SqliteSource, DatesFollowTheSettingsInForceWhenRead)
     test::editRows(tables["Data_Adr"], [](auto &rows) { rows[0][2] = date(45292); });
     connect();
     RegionalSettings settings;
-    settings.shortDateFormat = QStringLiteral("yyyy-MM-dd");
-    source.setRegionalSettings(settings);
-    EXPECT_EQ(run(kIdentification).fieldText(0), QStringLiteral("2024-01-01"));
-    settings.shortDateFormat = QStringLiteral("dd/MM/yy");
-    source.setRegionalSettings(settings);
-    EXPECT_EQ(run(kIdentification).fieldText(0), QStringLiteral("01/01/24"));
+    settings.shortDateFormat = std::string("yyyy-MM-dd");
+    source->setRegionalSettings(settings);
+    EXPECT_EQ(run(kIdentification).fieldText(0), std::string("2024-01-01"));
+    settings.shortDateFormat = std::string("dd/MM/yy");
+    source->setRegionalSettings(settings);
+    EXPECT_EQ(run(kIdentification).fieldText(0), std::string("01/01/24"));
 }
 
 TEST_F(SqliteSource, QueryFollowsItsStatementAndCursor)
 {
     connect();
-    Query &q = source.qwData();
+    Query &q = source->qwData();
     EXPECT_FALSE(q.Active());
     run(kCaptions);
     q.next();
-    EXPECT_EQ(q.fieldText(QStringLiteral("ID_Element")), QStringLiteral("P_FormName"));
+    EXPECT_EQ(q.fieldText(std::string("ID_Element")), std::string("P_FormName"));
     // Replacing the statement closes the result.
     q.replaceStatement(kFailedChecks);
     EXPECT_FALSE(q.Active());
     EXPECT_EQ(q.statement(), kFailedChecks);
     EXPECT_THROW(q.fieldText(0), DataSourceError);
     q.open();
-    EXPECT_EQ(q.fieldText(QStringLiteral("Name")), QStringLiteral("1.1.1"));
+    EXPECT_EQ(q.fieldText(std::string("Name")), std::string("1.1.1"));
     q.close();
     EXPECT_FALSE(q.Active());
     EXPECT_TRUE(q.eof());
     // Opening again runs the statement again, from its first row.
     q.open();
-    EXPECT_EQ(q.fieldText(QStringLiteral("Name")), QStringLiteral("1.1.1"));
+    EXPECT_EQ(q.fieldText(std::string("Name")), std::string("1.1.1"));
 }
 
 TEST_F(SqliteSource, FilteringWorksOnTheResultAndStartsAtItsFirstRow)
@@ -335,42 +341,42 @@ TEST_F(SqliteSource, FilteringWorksOnTheResultAndStartsAtItsFirstRow)
     connect();
     Query &q = run(kFailedChecks);
     q.next();
-    q.setFilterText(QStringLiteral("ID_Section = 1 AND ID_Rule = 1"));
+    q.setFilterText(std::string("ID_Section = 1 AND ID_Rule = 1"));
     q.setFiltered(true);
     EXPECT_TRUE(q.Filtered());
-    EXPECT_EQ(walk(QStringLiteral("Name")), (QStringList {"1.1.1", "1.1.2", "true"}));
+    EXPECT_EQ(walk(std::string("Name")), (Texts {"1.1.1", "1.1.2", "true"}));
     // A new text while filtering is on applies at once.
-    q.setFilterText(QStringLiteral("Name LIKE '2*'"));
-    EXPECT_EQ(walk(QStringLiteral("Name")), QStringList {"2.1.1"});
+    q.setFilterText(std::string("Name LIKE '2*'"));
+    EXPECT_EQ(walk(std::string("Name")), Texts {"2.1.1"});
     q.setFiltered(false);
-    EXPECT_EQ(q.fieldText(QStringLiteral("Name")), QStringLiteral("1.1.1"));
-    EXPECT_EQ(walk(QStringLiteral("Name")).size(), 5);
+    EXPECT_EQ(q.fieldText(std::string("Name")), std::string("1.1.1"));
+    EXPECT_EQ(walk("Name").size(), 5u);
 }
 
 TEST_F(SqliteSource, FilteringStaysOnForTheNextStatement)
 {
     connect();
     Query &q = run(kCaptions);
-    q.setFilterText(QStringLiteral(" ID_Element = 'P_Name'"));
+    q.setFilterText(std::string(" ID_Element = 'P_Name'"));
     q.setFiltered(true);
     q.replaceStatement(kIdentification);
     // The identification's result has no ID_Element: the filter cannot apply.
-    const QString message = errorOf([&q] { q.open(); });
-    EXPECT_TRUE(message.contains(QStringLiteral("\"ID_Element\""))) << message.toStdString();
+    const std::string message = errorOf([&q] { q.open(); });
+    EXPECT_TRUE(contains(message, "\"ID_Element\"")) << message;
     EXPECT_FALSE(q.Active());
     q.setFiltered(false);
     q.open();
-    EXPECT_EQ(q.fieldText(0), QStringLiteral("0606024"));
+    EXPECT_EQ(q.fieldText(0), std::string("0606024"));
 }
 
 TEST_F(SqliteSource, AnInvalidFilterLeavesTheResultAsItWas)
 {
     connect();
     Query &q = run(kCaptions);
-    q.setFilterText(QStringLiteral("ID_Element = "));
+    q.setFilterText(std::string("ID_Element = "));
     EXPECT_THROW(q.setFiltered(true), DataSourceError);
     EXPECT_FALSE(q.Filtered());
-    EXPECT_EQ(walk(QStringLiteral("ID_Element")).size(), 4);
+    EXPECT_EQ(walk("ID_Element").size(), 4u);
 }
 
 TEST_F(SqliteSource, TablesAreReadOncePerConnection)
@@ -378,11 +384,11 @@ TEST_F(SqliteSource, TablesAreReadOncePerConnection)
     connect();
     run(kIdentification);
     run(kCaptions);
-    run(QStringLiteral("Select ID_Element from Data_Adr, T_Check where Val = Result"));
+    run(std::string("Select ID_Element from Data_Adr, T_Check where Val = Result"));
     EXPECT_EQ(asked, (std::map<std::string, int> {{"Data_Adr", 1}, {"T_Check", 1}}));
     // A new connection opens the workbook afresh and drops the old tables.
-    connect(QStringLiteral("DSN=DataVELT;DBQ=/forms/f2.xls;DefaultDir=/forms;"));
-    EXPECT_EQ(opened, (QStringList {"/forms/f1.xls", "/forms/f2.xls"}));
+    connect(std::string("DSN=DataVELT;DBQ=/forms/f2.xls;DefaultDir=/forms;"));
+    EXPECT_EQ(opened, (Texts {"/forms/f1.xls", "/forms/f2.xls"}));
     run(kIdentification);
     EXPECT_EQ(asked["Data_Adr"], 2);
 }
@@ -390,36 +396,36 @@ TEST_F(SqliteSource, TablesAreReadOncePerConnection)
 TEST_F(SqliteSource, EachWorkbookIsReadWithItsOwnTables)
 {
     connect();
-    EXPECT_EQ(run(kIdentification).fieldText(0), QStringLiteral("0606024"));
+    EXPECT_EQ(run(kIdentification).fieldText(0), std::string("0606024"));
     run(kFailedChecks);
-    EXPECT_EQ(walk(QStringLiteral("Name")).size(), 5);
+    EXPECT_EQ(walk("Name").size(), 5u);
 
     // The next workbook: Data_Adr with other columns, no T_Check at all.
     tables = {{"Data_Adr", xls::Table {{"Val", "ID_Element", "Extra"},
                                        {{text("0606021"), text("P_OKUD"), num(7)},
                                         {text("Сведения"), text("P_FormName"), none()}}}}};
-    connect(QStringLiteral("DSN=DataVELT;DBQ=/forms/f2.xls;DefaultDir=/forms;"));
-    EXPECT_EQ(run(kIdentification).fieldText(0), QStringLiteral("0606021"));
-    EXPECT_EQ(run(QStringLiteral("Select Extra from Data_Adr")).fieldText(0), QStringLiteral("7"));
-    Query &q = source.qwData();
+    connect(std::string("DSN=DataVELT;DBQ=/forms/f2.xls;DefaultDir=/forms;"));
+    EXPECT_EQ(run(kIdentification).fieldText(0), std::string("0606021"));
+    EXPECT_EQ(run(std::string("Select Extra from Data_Adr")).fieldText(0), std::string("7"));
+    Query &q = source->qwData();
     q.replaceStatement(kFailedChecks);
     EXPECT_EQ(errorOf([&q] { q.open(); }),
-              QStringLiteral("В книге \"/forms/f2.xls\" нет таблицы \"T_Check\""));
+              std::string("В книге \"/forms/f2.xls\" нет таблицы \"T_Check\""));
     q.replaceStatement(kCaptions);
     EXPECT_EQ(errorOf([&q] { q.open(); }),
-              QStringLiteral("В книге \"/forms/f2.xls\" у таблицы \"Data_Adr\" нет столбца "
-                             "\"Name\""));
+              std::string("В книге \"/forms/f2.xls\" у таблицы \"Data_Adr\" нет столбца "
+                          "\"Name\""));
 
     // A third workbook like the first: its own rows, not those of either before it.
     tables = {{"Data_Adr", formDataAdr()}, {"T_Check", formChecks()}};
     test::editRows(tables["Data_Adr"], [](auto &rows) { rows[0][2] = text("0606026"); });
     test::editRows(tables["T_Check"], [](auto &rows) { rows.resize(1); });
-    connect(QStringLiteral("DSN=DataVELT;DBQ=/forms/f3.xls;DefaultDir=/forms;"));
-    EXPECT_EQ(run(kIdentification).fieldText(0), QStringLiteral("0606026"));
+    connect(std::string("DSN=DataVELT;DBQ=/forms/f3.xls;DefaultDir=/forms;"));
+    EXPECT_EQ(run(kIdentification).fieldText(0), std::string("0606026"));
     run(kFailedChecks);
-    EXPECT_EQ(walk(QStringLiteral("Name")), (QStringList {"2.1.1"}));
+    EXPECT_EQ(walk(std::string("Name")), (Texts {"2.1.1"}));
     run(kCaptions);
-    EXPECT_EQ(walk(QStringLiteral("CaptionInForm")).size(), 4);
+    EXPECT_EQ(walk("CaptionInForm").size(), 4u);
     EXPECT_EQ(asked, (std::map<std::string, int> {{"Data_Adr", 3}, {"T_Check", 3}}));
 }
 
@@ -427,11 +433,11 @@ TEST_F(SqliteSource, ClosingTheConnectionClosesTheQuery)
 {
     connect();
     Query &q = run(kIdentification);
-    source.FormConnection().close();
-    EXPECT_FALSE(source.FormConnection().Connected());
+    source->FormConnection().close();
+    EXPECT_FALSE(source->FormConnection().Connected());
     EXPECT_FALSE(q.Active());
-    const QString message = errorOf([&q] { q.open(); });
-    EXPECT_EQ(message, QStringLiteral("Книга не открыта: запрос выполнить нельзя"));
+    const std::string message = errorOf([&q] { q.open(); });
+    EXPECT_EQ(message, std::string("Книга не открыта: запрос выполнить нельзя"));
 }
 
 TEST_F(SqliteSource, ConnectionsNeedTheDataSourceAndAWorkbook)
@@ -449,28 +455,39 @@ TEST_F(SqliteSource, ConnectionsNeedTheDataSourceAndAWorkbook)
             {"DSN=DataVELT;DBQ={/forms", "нет закрывающей \"}\""},
     };
     for (const Case &c : cases) {
-        const QString message = errorOf([&] { connect(QString::fromUtf8(c.connection)); });
-        EXPECT_TRUE(message.contains(QString::fromUtf8(c.expected)))
-                << c.connection << ": " << message.toStdString();
-        EXPECT_FALSE(source.FormConnection().Connected()) << c.connection;
+        const std::string message = errorOf([&] { connect(c.connection); });
+        EXPECT_TRUE(contains(message, c.expected)) << c.connection << ": " << message;
+        EXPECT_FALSE(source->FormConnection().Connected()) << c.connection;
     }
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(opened.empty());
     // The name of the data source ignores case; a relative workbook lies in the default folder.
-    connect(QStringLiteral("dsn=datavelt;dbq=/forms/f1.xls"));
-    EXPECT_TRUE(source.FormConnection().Connected());
-    connect(QStringLiteral("DSN=DataVELT;DBQ=f2.xls;DefaultDir=/forms;"));
-    connect(QStringLiteral("DSN=DataVELT;DBQ={a;b.xls};DefaultDir={/x;y};"));
-    connect(QStringLiteral("DSN=DataVELT;DBQ=f3.xls;DefaultDir=;"));
-    EXPECT_EQ(opened, (QStringList {"/forms/f1.xls", "/forms/f2.xls", "/x;y/a;b.xls", "f3.xls"}));
+    connect(std::string("dsn=datavelt;dbq=/forms/f1.xls"));
+    EXPECT_TRUE(source->FormConnection().Connected());
+    connect(std::string("DSN=DataVELT;DBQ=f2.xls;DefaultDir=/forms;"));
+    connect(std::string("DSN=DataVELT;DBQ={a;b.xls};DefaultDir={/x;y};"));
+    connect(std::string("DSN=DataVELT;DBQ=f3.xls;DefaultDir=;"));
+    EXPECT_EQ(opened, (Texts {"/forms/f1.xls", "/forms/f2.xls", "/x;y/a;b.xls", "f3.xls"}));
+}
+
+// A name in another code page's bytes (an archive unpacked from Windows) reaches the opener
+// and the messages as those very bytes.
+TEST_F(SqliteSource, APathKeepsItsOwnBytes)
+{
+    const std::string name = "\xcf\xf0\xee\xe2\xe5\xf0\xea\xe0.xls"; // Windows-1251
+    connect("DSN=DataVELT;DBQ=" + name + ";DefaultDir=/forms;");
+    EXPECT_EQ(opened, Texts {"/forms/" + name});
+    source->qwData().replaceStatement("Select Val from Missing");
+    EXPECT_EQ(errorOf([this] { source->qwData().open(); }),
+              "В книге \"/forms/" + name + "\" нет таблицы \"Missing\"");
 }
 
 TEST_F(SqliteSource, AWorkbookThatCannotBeOpenedLeavesNoConnection)
 {
     connect();
     failOpen = true;
-    const QString message = errorOf([this] { connect(); });
-    EXPECT_EQ(message, QStringLiteral("The file \"/forms/f1.xls\" is not a workbook"));
-    EXPECT_FALSE(source.FormConnection().Connected());
+    const std::string message = errorOf([this] { connect(); });
+    EXPECT_EQ(message, std::string("The file \"/forms/f1.xls\" is not a workbook"));
+    EXPECT_FALSE(source->FormConnection().Connected());
 }
 
 TEST_F(SqliteSource, ErrorsNameWhatIsMissing)
@@ -479,55 +496,52 @@ TEST_F(SqliteSource, ErrorsNameWhatIsMissing)
     connect();
     struct Case
     {
-        QString statement;
-        QString expected;
+        std::string statement;
+        std::string expected;
     };
     const Case cases[] = {
-            {QStringLiteral("Select Val from Missing"),
-             QStringLiteral("В книге \"/forms/f1.xls\" нет таблицы \"Missing\"")},
-            {QStringLiteral("Select Val from Data_Adr, [Missing 2]"),
-             QStringLiteral("В книге \"/forms/f1.xls\" нет таблицы \"Missing 2\"")},
-            {QStringLiteral("Select Valx from Data_Adr"),
-             QStringLiteral("В книге \"/forms/f1.xls\" у таблицы \"Data_Adr\" нет столбца "
-                            "\"Valx\"")},
-            {QStringLiteral("Select Data_Adr.Val, Valx from Data_Adr, T_Check"),
-             QStringLiteral("В книге \"/forms/f1.xls\" нет столбца \"Valx\" ни в одной из "
-                            "таблиц запроса")},
-            {QStringLiteral("Select Val from Broken"),
-             QStringLiteral("The name \"Broken\" is not a table")},
-            {QStringLiteral("Select Val from Data_Adr where"),
-             QStringLiteral("В книге \"/forms/f1.xls\" не выполняется запрос \"Select Val "
-                            "from Data_Adr where\"")},
-            {QStringLiteral("Delete from Data_Adr"), QStringLiteral("только запросы Select")},
-            {QStringLiteral("Create table Extra(a)"), QStringLiteral("только запросы Select")},
-            {QStringLiteral("Attach 'other.db' as other"), QStringLiteral("только запросы Select")},
-            {QStringLiteral("Pragma table_info(Data_Adr)"),
-             QStringLiteral("только запросы Select")},
-            {QStringLiteral("Select * from pragma_table_info('Data_Adr')"),
-             QStringLiteral("такие запросы не разрешены")},
-            {QStringLiteral("Select 1; Select 2"), QStringLiteral("только один запрос за раз")},
-            {QStringLiteral("   "), QStringLiteral("У запроса нет текста для выполнения")},
+            {std::string("Select Val from Missing"),
+             std::string("В книге \"/forms/f1.xls\" нет таблицы \"Missing\"")},
+            {std::string("Select Val from Data_Adr, [Missing 2]"),
+             std::string("В книге \"/forms/f1.xls\" нет таблицы \"Missing 2\"")},
+            {std::string("Select Valx from Data_Adr"),
+             std::string("В книге \"/forms/f1.xls\" у таблицы \"Data_Adr\" нет столбца "
+                         "\"Valx\"")},
+            {std::string("Select Data_Adr.Val, Valx from Data_Adr, T_Check"),
+             std::string("В книге \"/forms/f1.xls\" нет столбца \"Valx\" ни в одной из "
+                         "таблиц запроса")},
+            {std::string("Select Val from Broken"),
+             std::string("The name \"Broken\" is not a table")},
+            {std::string("Select Val from Data_Adr where"),
+             std::string("В книге \"/forms/f1.xls\" не выполняется запрос \"Select Val "
+                         "from Data_Adr where\"")},
+            {std::string("Delete from Data_Adr"), std::string("только запросы Select")},
+            {std::string("Create table Extra(a)"), std::string("только запросы Select")},
+            {std::string("Attach 'other.db' as other"), std::string("только запросы Select")},
+            {std::string("Pragma table_info(Data_Adr)"), std::string("только запросы Select")},
+            {std::string("Select * from pragma_table_info('Data_Adr')"),
+             std::string("такие запросы не разрешены")},
+            {std::string("Select 1; Select 2"), std::string("только один запрос за раз")},
+            {std::string("   "), std::string("У запроса нет текста для выполнения")},
     };
-    Query &q = source.qwData();
+    Query &q = source->qwData();
     for (const Case &c : cases) {
         q.replaceStatement(c.statement);
-        const QString message = errorOf([&q] { q.open(); });
-        EXPECT_TRUE(message.contains(c.expected)) << message.toStdString();
+        const std::string message = errorOf([&q] { q.open(); });
+        EXPECT_TRUE(contains(message, c.expected)) << message;
         EXPECT_FALSE(q.Active());
     }
     run(kIdentification);
-    EXPECT_TRUE(errorOf([&q] {
-                    q.value(QStringLiteral("Name"));
-                }).contains(QStringLiteral("\"Name\"")));
+    EXPECT_TRUE(contains(errorOf([&q] { q.value("Name"); }), "\"Name\""));
     EXPECT_THROW(q.fieldText(1), DataSourceError);
     EXPECT_THROW(q.fieldText(-1), DataSourceError);
 }
 
 TEST_F(SqliteSource, QueryWithoutAConnectionRaises)
 {
-    source.qwData().replaceStatement(kIdentification);
-    EXPECT_THROW(source.qwData().open(), DataSourceError);
-    EXPECT_FALSE(source.qwData().Active());
+    source->qwData().replaceStatement(kIdentification);
+    EXPECT_THROW(source->qwData().open(), DataSourceError);
+    EXPECT_FALSE(source->qwData().Active());
 }
 
 TEST_F(SqliteSource, HeadersThatDoNotNameAColumnUniquely)
@@ -535,9 +549,9 @@ TEST_F(SqliteSource, HeadersThatDoNotNameAColumnUniquely)
     tables["Odd"] = xls::Table {{"Name", "", "name", "Val"},
                                 {{text("a"), text("b"), text("c"), text("d")}}};
     connect();
-    Query &q = run(QStringLiteral("Select Name, F2, F3, Val from Odd"));
+    Query &q = run(std::string("Select Name, F2, F3, Val from Odd"));
     EXPECT_EQ(q.fieldText(0) + q.fieldText(1) + q.fieldText(2) + q.fieldText(3),
-              QStringLiteral("abcd"));
+              std::string("abcd"));
 }
 
 // The one rule for headers that do not name their column uniquely: a blank or repeated header
@@ -548,7 +562,7 @@ TEST(SheetTableColumns, DuplicateHeadersGetDistinctNamesByOneRule)
     struct Case
     {
         std::vector<std::string> header;
-        QStringList columns;
+        Texts columns;
     };
     const Case cases[] = {
             {{"Name", "", "name", "Val"}, {"Name", "F2", "F3", "Val"}},
@@ -559,8 +573,7 @@ TEST(SheetTableColumns, DuplicateHeadersGetDistinctNamesByOneRule)
             {{"Ж", "ж", std::string("a\0b", 3)}, {"Ж", "F2", "F3"}},
     };
     for (const Case &c : cases) {
-        const QStringList columns = SheetTables::columnNames(c.header);
-        EXPECT_EQ(columns, c.columns) << columns.join(u',').toStdString();
+        EXPECT_EQ(SheetTables::columnNames(c.header), c.columns);
     }
 }
 
@@ -569,16 +582,16 @@ TEST_F(SqliteSource, DoubledHeadersAreReadByTheirNames)
     tables["Odd"] = xls::Table {{"F5", "b", "c", "d", "F5"},
                                 {{text("1"), text("2"), text("3"), text("4"), text("5")}}};
     connect();
-    Query &q = run(QStringLiteral("Select F5, F5_2 from Odd"));
-    EXPECT_EQ(q.fieldText(0) + q.fieldText(1), QStringLiteral("15"));
+    Query &q = run(std::string("Select F5, F5_2 from Odd"));
+    EXPECT_EQ(q.fieldText(0) + q.fieldText(1), std::string("15"));
 }
 
 TEST_F(SqliteSource, HeadersWithQuotesAndBracketsAreNamesLikeAnyOther)
 {
     tables["Odd"] = xls::Table {{"a\"b", "x) ; drop", "[c]"}, {{text("1"), text("2"), text("3")}}};
     connect();
-    Query &q = run(QStringLiteral("Select \"a\"\"b\", [x) ; drop], \"[c]\" from Odd"));
-    EXPECT_EQ(q.fieldText(0) + q.fieldText(1) + q.fieldText(2), QStringLiteral("123"));
+    Query &q = run(std::string("Select \"a\"\"b\", [x) ; drop], \"[c]\" from Odd"));
+    EXPECT_EQ(q.fieldText(0) + q.fieldText(1) + q.fieldText(2), std::string("123"));
 }
 
 // Damaged statements (a character dropped, an operator or a parenthesis slipped in) either run
@@ -588,12 +601,13 @@ TEST_F(SqliteSource, DamagedStatementsRunOrRaise)
     connect();
     int ran = 0;
     int raised = 0;
-    for (const QString &statement : {kIdentification, kCaptions, kFailedChecks}) {
-        for (qsizetype i = 0; i <= statement.size(); ++i) {
-            for (const QString &damaged :
-                 {QString(statement).remove(i, 1), QString(statement).insert(i, QLatin1Char('&')),
-                  QString(statement).insert(i, QLatin1Char('(')),
-                  QString(statement).insert(i, QLatin1Char('\''))}) {
+    for (const std::string &statement : {kIdentification, kCaptions, kFailedChecks}) {
+        for (std::size_t i = 0; i <= statement.size(); ++i) {
+            // Every place is a character boundary: the statements are ASCII.
+            for (const std::string &damaged :
+                 {std::string(statement).erase(i, 1), std::string(statement).insert(i, 1, '&'),
+                  std::string(statement).insert(i, 1, '('),
+                  std::string(statement).insert(i, 1, '\'')}) {
                 try {
                     run(damaged);
                     ++ran;
@@ -623,29 +637,32 @@ TEST_F(SqliteSource, OrderDeliveredByTheTableIsSqlitesOwn)
         mixedRows.push_back({values[i % n], values[(i * 7 + 3) % n], values[(i * 11 + 5) % n]});
     tables["Mixed"] = xls::Table({"A", "B", "C"}, mixedRows);
     connect();
-    const auto rows = [this](const QString &statement) {
-        QStringList out;
+    const auto rows = [this](const std::string &statement) {
+        Texts out;
         for (Query &q = run(statement); !q.eof(); q.next())
-            out << q.fieldText(0) + u'|' + q.fieldText(1) + u'|' + q.fieldText(2);
+            out.push_back(q.fieldText(0) + '|' + q.fieldText(1) + '|' + q.fieldText(2));
         return out;
     };
-    const auto spelled = [](const char *pattern, const QString &prefix) {
-        return QString::fromUtf8(pattern).replace(QStringLiteral("%1"), prefix);
+    const auto spelled = [](const char *pattern, const std::string &prefix) {
+        std::string text = pattern;
+        for (std::size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at))
+            text.replace(at, 2, prefix);
+        return text;
     };
     for (const char *where :
          {"", "where %1A > 0", "where %1B <= 2", "where %1A = 10", "where %1C >= -1.5 and %1A < 10",
           "where %1B > 1 and %1B < 100", "where %1A > 'a'", "where %1C = 1"}) {
         for (const char *order : {"", "Order by %1A, %1B, %1C", "Order by %1A desc, %1B, %1C desc",
                                   "Order by %1C, %1A desc, %1B", "Order by %1B desc, %1rowid"}) {
-            const auto statement = [&](const QString &prefix) {
-                return QStringLiteral("Select A, B, C from Mixed ") + spelled(where, prefix) + u' '
+            const auto statement = [&](const std::string &prefix) {
+                return std::string("Select A, B, C from Mixed ") + spelled(where, prefix) + ' '
                        + spelled(order, prefix);
             };
-            const QStringList expected = rows(statement(QStringLiteral("+")));
+            const Texts expected = rows(statement("+"));
             if (*where == '\0') {
-                ASSERT_EQ(expected.size(), qsizetype(3 * n));
+                ASSERT_EQ(expected.size(), 3 * n);
             }
-            EXPECT_EQ(rows(statement(QString())), expected) << where << ' ' << order;
+            EXPECT_EQ(rows(statement(std::string())), expected) << where << ' ' << order;
         }
     }
 }
@@ -665,11 +682,11 @@ TEST_F(SqliteSource, LargeFormIsQuick)
     run(kFailedChecks); // reads the table from the workbook
     const auto start = std::chrono::steady_clock::now();
     run(kFailedChecks);
-    const QStringList names = walk(QStringLiteral("Name"));
+    const Texts names = walk("Name");
     const auto elapsed =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
-    ASSERT_EQ(names.size(), 600);
-    EXPECT_EQ(names.front(), QStringLiteral("Check 59900")); // section 100 sorts first
+    ASSERT_EQ(names.size(), 600u);
+    EXPECT_EQ(names.front(), std::string("Check 59900")); // section 100 sorts first
     RecordProperty("milliseconds", std::to_string(elapsed.count()));
     std::cout << "failed checks of 60,000: " << elapsed.count() << " ms\n";
 }
@@ -681,43 +698,42 @@ namespace {
 // A form workbook from the examples, read by the workbook reader.
 TEST(SqliteWorkbookSourceOnFile, ReadsAnExampleForm)
 {
-    const QString path = QStringLiteral(ZORT_SOURCE_DIR "/examples/form-0606026-errors.xls");
-    SqliteWorkbookSource source;
+    const std::string folder = ZORT_SOURCE_DIR "/examples";
+    const std::string path = folder + "/form-0606026-errors.xls";
+    const auto source = makeWorkbookSource();
     RegionalSettings settings;
-    settings.shortDateFormat = QStringLiteral("dd.MM.yyyy");
-    source.setRegionalSettings(settings);
-    source.FormConnection().setConnectionString(
-            QStringLiteral("DSN=DataVELT;DBQ=%1;DefaultDir=%2;")
-                    .arg(path, QStringLiteral(ZORT_SOURCE_DIR "/examples")));
-    source.FormConnection().open();
-    Query &q = source.qwData();
+    settings.shortDateFormat = "dd.MM.yyyy";
+    source->setRegionalSettings(settings);
+    source->FormConnection().setConnectionString("DSN=DataVELT;DBQ=" + path
+                                                 + ";DefaultDir=" + folder + ";");
+    source->FormConnection().open();
+    Query &q = source->qwData();
     q.replaceStatement(kIdentification);
     q.open();
-    EXPECT_EQ(q.value(QStringLiteral("Val")).toText(), QStringLiteral("0606026"));
+    EXPECT_EQ(q.value("Val").toText(), "0606026");
 
     q.replaceStatement(kCaptions);
     q.open();
-    QStringList captions;
+    Texts captions;
     for (; !q.eof(); q.next())
-        captions << q.fieldText(QStringLiteral("ID_Element")) + QLatin1Char('=') + q.fieldText(0);
-    EXPECT_EQ(captions,
-              (QStringList {"P_OKUD=Код формы по ОКУД: 0606026",
-                            "P_FormName=Форма № 26-РС «Сведения о работах по договорам подряда»",
-                            "P_Name=Наименование организации: АО «Вологдастрой»",
-                            "P_INN=ИНН: 3525012345",
-                            "P_Period=Отчётный период: январь – декабрь 2024 г.",
-                            "P_Address=Почтовый адрес: 160000, г. Вологда, ул. Мира, д. 12",
-                            "P_Head=Руководитель: Иванова Е. П.",
-                            "P_Date=Дата составления: 20.01.2025"}));
+        captions.push_back(q.fieldText("ID_Element") + '=' + q.fieldText(0));
+    EXPECT_EQ(
+            captions,
+            (Texts {"P_OKUD=Код формы по ОКУД: 0606026",
+                    "P_FormName=Форма № 26-РС «Сведения о работах по договорам подряда»",
+                    "P_Name=Наименование организации: АО «Вологдастрой»", "P_INN=ИНН: 3525012345",
+                    "P_Period=Отчётный период: январь – декабрь 2024 г.",
+                    "P_Address=Почтовый адрес: 160000, г. Вологда, ул. Мира, д. 12",
+                    "P_Head=Руководитель: Иванова Е. П.", "P_Date=Дата составления: 20.01.2025"}));
 
     q.replaceStatement(kFailedChecks);
     q.open();
-    QStringList failed;
+    Texts failed;
     for (; !q.eof(); q.next()) {
-        failed << QStringList {q.fieldText(0), q.fieldText(1), q.fieldText(2), q.fieldText(3)}.join(
-                QLatin1Char('.'));
+        failed.push_back(q.fieldText(0) + '.' + q.fieldText(1) + '.' + q.fieldText(2) + '.'
+                         + q.fieldText(3));
     }
-    EXPECT_EQ(failed, (QStringList {"1.1.1.2", "1.1.2.1", "1.1.10.1", "1.2.1.1"}));
+    EXPECT_EQ(failed, (Texts {"1.1.1.2", "1.1.2.1", "1.1.10.1", "1.2.1.1"}));
 }
 
 // Running out of memory while a workbook is read ends in the data source's own error naming
@@ -730,40 +746,38 @@ TEST(SqliteWorkbookSourceOutOfMemory, IsADataSourceErrorNamingTheWorkbook)
         std::optional<xls::Table> table(std::string_view) override { throw std::bad_alloc(); }
     };
     for (const bool onOpen : {true, false}) {
-        SqliteWorkbookSource source([onOpen](const QString &) -> std::unique_ptr<TableProvider> {
-            if (onOpen)
-                throw std::bad_alloc();
-            return std::make_unique<Exhausted>();
-        });
-        source.FormConnection().setConnectionString(kConnection);
-        QString message;
+        const auto source = makeWorkbookSource(
+                [onOpen](const std::filesystem::path &) -> std::unique_ptr<TableProvider> {
+                    if (onOpen)
+                        throw std::bad_alloc();
+                    return std::make_unique<Exhausted>();
+                });
+        source->FormConnection().setConnectionString(kConnection);
+        std::string message;
         try {
-            source.FormConnection().open();
-            source.qwData().replaceStatement(kIdentification);
-            source.qwData().open();
+            source->FormConnection().open();
+            source->qwData().replaceStatement(kIdentification);
+            source->qwData().open();
         } catch (const DataSourceError &e) {
             message = e.message();
         }
-        EXPECT_EQ(message,
-                  QStringLiteral("Не хватило памяти, чтобы прочитать книгу \"/forms/f1.xls\""))
-                << onOpen;
+        EXPECT_EQ(message, "Не хватило памяти, чтобы прочитать книгу \"/forms/f1.xls\"") << onOpen;
     }
 }
 
 TEST(SqliteWorkbookSourceOnFile, AFileThatCannotBeReadIsReportedByName)
 {
     for (const char *name : {"fods.py", "no-such-file.xls"}) {
-        const QString path = QStringLiteral(ZORT_SOURCE_DIR "/examples/") + QString::fromUtf8(name);
-        SqliteWorkbookSource source;
-        source.FormConnection().setConnectionString(
-                QStringLiteral("DSN=DataVELT;DBQ=%1;").arg(path));
+        const std::string path = std::string(ZORT_SOURCE_DIR "/examples/") + name;
+        const auto source = makeWorkbookSource();
+        source->FormConnection().setConnectionString("DSN=DataVELT;DBQ=" + path + ";");
         try {
-            source.FormConnection().open();
+            source->FormConnection().open();
             ADD_FAILURE() << "opened " << name;
         } catch (const DataSourceError &error) {
-            EXPECT_TRUE(error.message().contains(path)) << error.what();
+            EXPECT_TRUE(contains(error.message(), path)) << error.what();
         }
-        EXPECT_FALSE(source.FormConnection().Connected());
+        EXPECT_FALSE(source->FormConnection().Connected());
     }
 }
 

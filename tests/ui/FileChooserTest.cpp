@@ -4,6 +4,7 @@
 #include "NoSettingsOnDisk.h"
 #include "OpenFileDialog.h"
 #include "QtFileChooser.h"
+#include "QtText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +25,15 @@
 using namespace zort;
 
 namespace {
+
+// The chosen paths as the dialog's names.
+QStringList chosenNames(const std::vector<std::filesystem::path> &paths)
+{
+    QStringList result;
+    for (const std::filesystem::path &path : paths)
+        result.append(zort::qt::pathText(path));
+    return result;
+}
 
 struct SeenDialog
 {
@@ -179,7 +189,7 @@ private slots:
             dialog->reject();
         });
         QtFileChooser chooser;
-        QVERIFY(chooser.choose().isEmpty());
+        QVERIFY(chooser.choose().empty());
         QVERIFY(seen.found);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
         QVERIFY(QFile::remove(m_dir.filePath(QStringLiteral("Форма 24-РС за 2026 год.xls"))));
@@ -190,7 +200,7 @@ private slots:
         SeenDialog seen;
         whenDialogShows(seen, [](QFileDialog *dialog) { dialog->reject(); });
         QtFileChooser chooser;
-        QVERIFY(chooser.choose().isEmpty());
+        QVERIFY(chooser.choose().empty());
         QVERIFY(seen.found);
         QCOMPARE(seen.nameFilters,
                  (QStringList {"Файл MS Excel (*.xls)", "Шаблон MS Excel (*.xlt)"}));
@@ -227,7 +237,7 @@ private slots:
         SeenDialog seen;
         whenDialogShows(seen, typeAndOpen(typed));
         QtFileChooser chooser;
-        const QStringList chosen = chooser.choose();
+        const QStringList chosen = chosenNames(chooser.choose());
         QVERIFY(seen.found);
         QVERIFY(!seen.stillOpenAfterAnswer);
         QCOMPARE(chosen, expected);
@@ -261,7 +271,7 @@ private slots:
                     ->click();
         });
         QtFileChooser chooser;
-        const QStringList chosen = chooser.choose();
+        const QStringList chosen = chosenNames(chooser.choose());
         QVERIFY(seen.found);
         QVERIFY(!seen.stillOpenAfterAnswer);
         QCOMPARE(chosen, (QStringList {inDir("a.xls"), inDir("b.xls")}));
@@ -278,7 +288,7 @@ private slots:
             folderAfter = dialog->directory().absolutePath();
         });
         QtFileChooser chooser;
-        QVERIFY(chooser.choose().isEmpty());
+        QVERIFY(chooser.choose().empty());
         QVERIFY(stayedOpen);
         QCOMPARE(QDir(folderAfter).canonicalPath(),
                  QDir(m_dir.filePath(QStringLiteral("sub"))).canonicalPath());
@@ -290,13 +300,13 @@ private slots:
         SeenDialog first;
         whenDialogShows(first,
                         typeAndOpen(quoted({m_dir.filePath("t.xlt"), m_dir.filePath("a.xls")}), 1));
-        QCOMPARE(chooser.choose(), (QStringList {inDir("t.xlt"), inDir("a.xls")}));
+        QCOMPARE(chosenNames(chooser.choose()), (QStringList {inDir("t.xlt"), inDir("a.xls")}));
         QCOMPARE(chooser.lastFileName(), inDir("t.xlt"));
         QCOMPARE(chooser.lastFilter(), QStringLiteral("Шаблон MS Excel (*.xlt)"));
 
         SeenDialog second;
         whenDialogShows(second, [](QFileDialog *dialog) { dialog->reject(); });
-        QVERIFY(chooser.choose().isEmpty());
+        QVERIFY(chooser.choose().empty());
         QCOMPARE(second.selectedFilter, QStringLiteral("Шаблон MS Excel"));
         QCOMPARE(second.fileNameText, QStringLiteral("t.xlt"));
         QCOMPARE(QDir(second.directory).canonicalPath(), QDir(m_dir.path()).canonicalPath());
@@ -314,7 +324,7 @@ private slots:
         SeenDialog seen;
         whenDialogShows(seen, typeAndOpen(quoted(names)));
         QtFileChooser chooser;
-        const QStringList chosen = chooser.choose();
+        const QStringList chosen = chosenNames(chooser.choose());
         QVERIFY(!seen.stillOpenAfterAnswer);
         // Typed names are taken in the folder the dialog shows.
         QStringList expected;

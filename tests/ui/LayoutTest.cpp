@@ -2,10 +2,10 @@
 // order the Tab key walks them in.
 
 #include "CheckListBox.h"
-#include "DocumentList.h"
+#include "DocumentListModel.h"
 #include "Images.h"
+#include "MainWindow.h"
 #include "UiFakes.h"
-#include "un_Main.h"
 
 #include <QApplication>
 #include <QImage>
@@ -55,14 +55,14 @@ class LayoutTest : public QObject
 
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeServices m_fakes;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
 
 private slots:
     void initTestCase()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_window = std::make_unique<TfrmMain>(
-                m_fakes.make(m_dir->filePath(QStringLiteral("Errors.txt")), m_dir->path()));
+        m_window = std::make_unique<MainWindow>(m_fakes.make(
+                qt::path(m_dir->filePath(QStringLiteral("Errors.txt"))), qt::path(m_dir->path())));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -160,10 +160,10 @@ private slots:
         QCOMPARE(list->geometry(), QRect(160, 9, 447, 169));
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(list->toolTip().isEmpty());
-        m_window->documents().append({QStringLiteral("/f/a.xls"), QStringLiteral("/f/b.xls")});
-        QCOMPARE(list->visualRect(m_window->documents().index(0)).height(), 13);
-        QCOMPARE(list->visualRect(m_window->documents().index(1)).top(),
-                 list->visualRect(m_window->documents().index(0)).top() + 13);
+        m_window->documents().append({"/f/a.xls", "/f/b.xls"});
+        QCOMPARE(list->visualRect(m_window->documentModel().index(0)).height(), 13);
+        QCOMPARE(list->visualRect(m_window->documentModel().index(1)).top(),
+                 list->visualRect(m_window->documentModel().index(0)).top() + 13);
         // The tick box fits inside its row: boxes of neighbouring rows stay apart.
         QVERIFY(list->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, list) < 13);
         m_window->documents().clear();

@@ -1,9 +1,12 @@
-// The window's handlers with the dialogs, message boxes and shell replaced by fakes.
+// The Qt window over the handlers: its buttons, keys, mouse gestures and drops reach the right
+// handler, and the list view's highlights, focus and ticks are what the handlers see. The
+// handlers' own behaviour is tested without a toolkit (handlers/HandlersTest.cpp).
+
+#include "MainWindow.h"
 
 #include "CheckListBox.h"
-#include "DocumentList.h"
+#include "DocumentListModel.h"
 #include "UiFakes.h"
-#include "un_Main.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,16 +22,6 @@
 using namespace zort;
 using namespace zort::test;
 
-namespace {
-
-const QString addOrReplaceCaption = QStringLiteral("Добавить/Заменить файлы");
-const QString addOrReplaceText =
-        QStringLiteral("Вы хотите добавить файлы к уже выбранным или произвести замену?\n\r"
-                       "Для замены нажмите кнопку Нет");
-const QString chooseDocument = QStringLiteral("Выберите документ для проверки.");
-
-} // namespace
-
 class MainWindowTest : public QObject
 {
     Q_OBJECT
@@ -36,29 +29,39 @@ class MainWindowTest : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeServices m_fakes;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
 
     QString reportPath() const { return m_dir->filePath(QStringLiteral("Errors.txt")); }
     DocumentList &list() { return m_window->documents(); }
+    QModelIndex index(int row) { return m_window->documentModel().index(row); }
 
-    void makeWindow(const QString &report)
+    void makeWindow()
     {
-        m_window = std::make_unique<TfrmMain>(m_fakes.make(report, m_dir->path()));
+        m_window = std::make_unique<MainWindow>(
+                m_fakes.make(qt::path(reportPath()), qt::path(m_dir->path())));
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
     // The first use of "Выбор файлов" asks nothing.
     void fill(const QStringList &paths)
     {
-        m_fakes.chooser->results.push_back(paths);
-        m_window->btnChoiceFileClick();
+        m_fakes.chooser->results.push_back(toPaths(paths));
+        m_window->form().btnChoiceFileClick();
         m_fakes.prompter->calls.clear();
     }
     QList<bool> ticks()
     {
         QList<bool> result;
-        for (int row = 0; row < list().rowCount(); ++row)
+        for (int row = 0; row < list().size(); ++row)
             result.append(list().isTicked(row));
+        return result;
+    }
+    // What the view shows as ticks: the model's check states.
+    QList<bool> shownTicks()
+    {
+        QList<bool> result;
+        for (int row = 0; row < m_window->documentModel().rowCount(); ++row)
+            result.append(index(row).data(Qt::CheckStateRole).toInt() == Qt::Checked);
         return result;
     }
     void setTicks(const QList<bool> &wanted)
@@ -71,8 +74,8 @@ private:
         QItemSelectionModel *selection = m_window->CheckListBox1->selectionModel();
         selection->clearSelection();
         for (int row : rows)
-            selection->select(list().index(row), QItemSelectionModel::Select);
-        selection->setCurrentIndex(list().index(focusRow), QItemSelectionModel::NoUpdate);
+            selection->select(index(row), QItemSelectionModel::Select);
+        selection->setCurrentIndex(index(focusRow), QItemSelectionModel::NoUpdate);
     }
     QList<int> highlighted()
     {
@@ -83,7 +86,7 @@ private:
         std::sort(rows.begin(), rows.end());
         return rows;
     }
-    QRect entryRect(int row) { return m_window->CheckListBox1->visualRect(list().index(row)); }
+    QRect entryRect(int row) { return m_window->CheckListBox1->visualRect(index(row)); }
     QPoint tickBoxPoint(int row)
     {
         const QRect rect = entryRect(row);
@@ -101,6 +104,7 @@ private:
         const QRect rect = entryRect(row);
         return QPoint(rect.left() + m_window->CheckListBox1->textOffset() + 20, rect.center().y());
     }
+    QStringList shellPaths() { return toNames(m_fakes.shell->paths()); }
 
 private slots:
     void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(false); }
@@ -110,13 +114,71 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_fakes = FakeServices();
-        makeWindow(reportPath());
+        makeWindow();
     }
 
     void cleanup()
     {
         m_window.reset();
         m_dir.reset();
+    }
+
+    // --- every button reaches its handler ----------------------------------------------------
+
+    void buttonsReachTheirHandlers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QList<bool>>("ticks");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<int>("dialogUses");
+        QTest::addColumn<QString>("said"); // the caption or text of what the window said
+        const QList<bool> start {true, false};
+        QTest::newRow("fill in a form")
+                << "btnFillForm" << start << QStringList {"/f/chosen.xls"} << 1 << QString();
+        QTest::newRow("choose files") << "btnChoiceFile" << QList<bool> {true, false, false}
+                                      << QStringList() << 1 << "Добавить/Заменить файлы";
+        QTest::newRow("check") << "btnVerificationData" << start
+                               << QStringList {QStringLiteral("<report>")} << 0 << QString();
+        QTest::newRow("check all")
+                << "btnCheckAll" << QList<bool> {true, true} << QStringList() << 0 << QString();
+        QTest::newRow("uncheck all")
+                << "btnUncheckAll" << QList<bool> {false, false} << QStringList() << 0 << QString();
+        QTest::newRow("invert") << "btnInvertCheck" << QList<bool> {false, true} << QStringList()
+                                << 0 << QString();
+        QTest::newRow("remove") << "btnCleanList" << start << QStringList() << 0
+                                << "Файлы не выбраны";
+        QTest::newRow("manual") << "btnHelp" << start << QStringList {"<manual>"} << 0 << QString();
+    }
+    void buttonsReachTheirHandlers()
+    {
+        QFETCH(QString, button);
+        QFETCH(QList<bool>, ticks);
+        QFETCH(QStringList, opened);
+        QFETCH(int, dialogUses);
+        QFETCH(QString, said);
+        fill({QStringLiteral("/f/a.xls"), QStringLiteral("/f/b.xls")});
+        setTicks({true, false});
+        m_window->CheckListBox1->selectionModel()->clearSelection();
+        const int usesBefore = m_fakes.chooser->uses;
+        m_fakes.chooser->results.push_back({"/f/chosen.xls"});
+        m_fakes.prompter->answers.push_back(true);
+
+        QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
+
+        QCOMPARE(this->ticks(), ticks);
+        QCOMPARE(shownTicks(), ticks);
+        for (QString &path : opened) {
+            if (path == QLatin1String("<report>"))
+                path = reportPath();
+            if (path == QLatin1String("<manual>"))
+                path = m_dir->filePath(QStringLiteral("Руководство пользователя.doc"));
+        }
+        QCOMPARE(shellPaths(), opened);
+        QCOMPARE(m_fakes.chooser->uses - usesBefore, dialogUses);
+        QStringList saidNow;
+        for (const PromptCall &call : m_fakes.prompter->calls)
+            saidNow.append(qtext(call.caption));
+        QCOMPARE(saidNow, said.isEmpty() ? QStringList() : QStringList {said});
     }
 
     // --- keyboard ----------------------------------------------------------------------------
@@ -205,143 +267,29 @@ private slots:
         else
             m_window->windowHandle()->close();
 
-        QCOMPARE(m_fakes.prompter->calls.size(), 1);
+        QCOMPARE(m_fakes.prompter->calls.size(), std::size_t(1));
         const PromptCall &call = m_fakes.prompter->calls.front();
         QCOMPARE(call.kind, PromptCall::YesNo);
-        QCOMPARE(call.caption, QStringLiteral("Сообщение"));
-        QCOMPARE(call.text, QStringLiteral("Вы действительно хотите выйти из программы?"));
+        QCOMPARE(qtext(call.caption), QStringLiteral("Сообщение"));
+        QCOMPARE(qtext(call.text), QStringLiteral("Вы действительно хотите выйти из программы?"));
         QCOMPARE(m_window->isVisible(), !closed);
         QCOMPARE(m_fakes.source->connection.closes, connectionCloses);
         QCOMPARE(m_fakes.source->connection.connected, connectionOpen && !closed);
         // Whatever the answer, the list is as it was.
-        QCOMPARE(list().paths(), QStringList {QStringLiteral("/forms/a.xls")});
+        QCOMPARE(toNames(list().paths()), QStringList {QStringLiteral("/forms/a.xls")});
         QCOMPARE(ticks(), QList<bool> {true});
     }
 
     void sessionEndClosesWithoutAsking()
     {
         m_fakes.source->connection.connected = true;
-        m_window->endSession();
-        QVERIFY(m_fakes.prompter->calls.isEmpty());
+        m_window->form().endSession();
+        QVERIFY(m_fakes.prompter->calls.empty());
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_fakes.source->connection.connected, false);
     }
 
-    // --- "Заполнить форму" and the manual ----------------------------------------------------
-
-    void fillFormOpensFirstChosenFile_data()
-    {
-        QTest::addColumn<QStringList>("chosen");
-        QTest::addColumn<QStringList>("opened");
-        QTest::newRow("cancel") << QStringList() << QStringList();
-        QTest::newRow("one") << QStringList {"/f/a.xls"} << QStringList {"/f/a.xls"};
-        QTest::newRow("several") << QStringList {"/f/b.xlt", "/f/a.xls", "/f/c.xls"}
-                                 << QStringList {"/f/b.xlt"};
-    }
-
-    void fillFormOpensFirstChosenFile()
-    {
-        QFETCH(QStringList, chosen);
-        QFETCH(QStringList, opened);
-        fill({QStringLiteral("/forms/listed.xls")});
-        m_fakes.chooser->results.push_back(chosen);
-
-        QTest::mouseClick(m_window->btnFillForm, Qt::LeftButton);
-
-        QStringList shellPaths;
-        for (const ShellCall &call : m_fakes.shell->calls) {
-            shellPaths.append(call.path);
-            QCOMPARE(call.mode, ShowMode::Normal);
-        }
-        QCOMPARE(shellPaths, opened);
-        QCOMPARE(list().paths(), QStringList {QStringLiteral("/forms/listed.xls")});
-        QVERIFY(m_fakes.prompter->calls.isEmpty());
-    }
-
-    void helpOpensManualBesideProgram()
-    {
-        QTest::mouseClick(m_window->btnHelp, Qt::LeftButton);
-        QCOMPARE(m_fakes.shell->calls.size(), 1);
-        QCOMPARE(m_fakes.shell->calls[0].path,
-                 m_dir->filePath(QStringLiteral("Руководство пользователя.doc")));
-        QCOMPARE(m_fakes.shell->calls[0].mode, ShowMode::Restore);
-        // A missing manual is the shell's business: the program says nothing.
-        QVERIFY(m_fakes.prompter->calls.isEmpty());
-    }
-
-    // --- "Выбор файлов" -------------------------------------------------------------------
-
-    void firstChoiceAsksNothing()
-    {
-        m_fakes.chooser->results.push_back({"/f/b.xls", "/f/a.xlt"});
-        QTest::mouseClick(m_window->btnChoiceFile, Qt::LeftButton);
-        QVERIFY(m_fakes.prompter->calls.isEmpty());
-        QCOMPARE(list().paths(), (QStringList {"/f/b.xls", "/f/a.xlt"}));
-        QCOMPARE(ticks(), (QList<bool> {false, false}));
-        QVERIFY(list().ListFilled());
-    }
-
-    void answerYesAddsAfterOldEntries()
-    {
-        fill({"/f/a.xls", "/f/b.xls"});
-        list().setTicked(0, true);
-        m_fakes.prompter->answers = {true};
-        m_fakes.chooser->results.push_back({"/f/b.xls", "/f/c.xls"});
-
-        m_window->btnChoiceFileClick();
-
-        QCOMPARE(m_fakes.prompter->calls.size(), 1);
-        QCOMPARE(m_fakes.prompter->calls[0].kind, PromptCall::YesNo);
-        QCOMPARE(m_fakes.prompter->calls[0].caption, addOrReplaceCaption);
-        QCOMPARE(m_fakes.prompter->calls[0].text, addOrReplaceText);
-        QCOMPARE(list().paths(), (QStringList {"/f/a.xls", "/f/b.xls", "/f/b.xls", "/f/c.xls"}));
-        QCOMPARE(ticks(), (QList<bool> {true, false, false, false}));
-    }
-
-    void answerNoReplaces()
-    {
-        fill({"/f/a.xls", "/f/b.xls"});
-        m_fakes.prompter->answers = {false};
-        m_fakes.chooser->results.push_back({"/f/c.xls"});
-        int entriesWhileDialogShows = -1;
-        m_fakes.chooser->onChoose = [&] { entriesWhileDialogShows = list().rowCount(); };
-        m_window->btnChoiceFileClick();
-        // The old entries are gone before the dialog even shows.
-        QCOMPARE(entriesWhileDialogShows, 0);
-        QCOMPARE(list().paths(), QStringList {"/f/c.xls"});
-        QVERIFY(list().ListFilled());
-    }
-
-    void answerNoThenCancelLeavesEmptyListAndNoNextQuestion()
-    {
-        fill({"/f/a.xls"});
-        m_fakes.prompter->answers = {false};
-        m_window->btnChoiceFileClick(); // the dialog is cancelled
-        QCOMPARE(list().rowCount(), 0);
-        QVERIFY(!list().ListFilled());
-        QCOMPARE(m_fakes.chooser->uses, 2);
-
-        m_fakes.prompter->calls.clear();
-        m_fakes.chooser->results.push_back({"/f/z.xls"});
-        m_window->btnChoiceFileClick();
-        QVERIFY(m_fakes.prompter->calls.isEmpty());
-        QCOMPARE(list().paths(), QStringList {"/f/z.xls"});
-    }
-
-    void answerYesThenCancelChangesNothing()
-    {
-        fill({"/f/a.xls", "/f/b.xls"});
-        setTicks({false, true});
-        m_fakes.prompter->answers = {true};
-        m_window->btnChoiceFileClick(); // cancelled
-        QCOMPARE(list().paths(), (QStringList {"/f/a.xls", "/f/b.xls"}));
-        QCOMPARE(ticks(), (QList<bool> {false, true}));
-        QVERIFY(list().ListFilled());
-
-        m_fakes.prompter->answers = {true};
-        m_window->btnChoiceFileClick();
-        QCOMPARE(m_fakes.prompter->calls.size(), 2); // asked again
-    }
+    // --- the list's sideways scrolling --------------------------------------------------------
 
     void scrollExtentIsWidestEntryPlusTwo()
     {
@@ -360,70 +308,44 @@ private slots:
         // Removing entries leaves the extent as it was.
         highlight({1}, 1);
         m_fakes.prompter->answers = {true};
-        m_window->btnCleanListClick();
-        QCOMPARE(list().paths(), (QStringList {"/f/a.xls", "/f/b.xls"}));
+        QTest::mouseClick(m_window->btnCleanList, Qt::LeftButton);
+        QCOMPARE(toNames(list().paths()), (QStringList {"/f/a.xls", "/f/b.xls"}));
         QCOMPARE(m_window->CheckListBox1->horizontalExtent(),
                  metrics.horizontalAdvance(longPath) + 2);
     }
 
-    // --- the tick buttons -----------------------------------------------------------------
+    // --- ticks and highlights in the view ------------------------------------------------------
 
-    void tickButtons_data()
+    void tickButtonsLeaveHighlights()
     {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QList<bool>>("before");
-        QTest::addColumn<QList<bool>>("after");
-        using B = QList<bool>;
-        QTest::newRow("check all")
-                << "btnCheckAll" << B {true, false, false} << B {true, true, true};
-        QTest::newRow("uncheck all")
-                << "btnUncheckAll" << B {true, false, true} << B {false, false, false};
-        QTest::newRow("invert") << "btnInvertCheck" << B {true, false, false}
-                                << B {false, true, true};
-        QTest::newRow("check all, empty list") << "btnCheckAll" << B {} << B {};
-        QTest::newRow("invert, empty list") << "btnInvertCheck" << B {} << B {};
-    }
-
-    void tickButtons()
-    {
-        QFETCH(QString, button);
-        QFETCH(QList<bool>, before);
-        QFETCH(QList<bool>, after);
-        QStringList paths;
-        for (int i = 0; i < before.size(); ++i)
-            paths.append(QStringLiteral("/f/%1.xls").arg(i));
-        if (!paths.isEmpty()) {
-            fill(paths);
-            setTicks(before);
-            highlight({0}, 0);
+        fill({"/f/a.xls", "/f/b.xls", "/f/c.xls"});
+        highlight({0, 2}, 2);
+        for (QPushButton *button :
+             {m_window->btnCheckAll, m_window->btnInvertCheck, m_window->btnUncheckAll}) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(highlighted(), (QList<int> {0, 2}));
+            QCOMPARE(shownTicks(), ticks());
         }
-        QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
-        QCOMPARE(ticks(), after);
-        QVERIFY(m_fakes.prompter->calls.isEmpty());
-        if (!paths.isEmpty())
-            QCOMPARE(highlighted(), QList<int> {0});
+        QCOMPARE(ticks(), (QList<bool> {false, false, false}));
+        QVERIFY(m_fakes.prompter->calls.empty());
     }
 
-    // --- removing entries -----------------------------------------------------------------
-
-    void removeWithNothingHighlightedSaysSo()
+    void highlightsStayOnTheirEntriesAsTheListChanges()
     {
         fill({"/f/a.xls", "/f/b.xls"});
-        m_window->CheckListBox1->selectionModel()->clearSelection();
-        QTest::mouseClick(m_window->btnCleanList, Qt::LeftButton);
-        QCOMPARE(m_fakes.prompter->calls.size(), 1);
-        QCOMPARE(m_fakes.prompter->calls[0].kind, PromptCall::Tell);
-        QCOMPARE(m_fakes.prompter->calls[0].caption, QStringLiteral("Файлы не выбраны"));
-        QCOMPARE(m_fakes.prompter->calls[0].text, QStringLiteral("Файлы для удаления не выбраны."));
-        QCOMPARE(list().rowCount(), 2);
-    }
-
-    void removeOnEmptyListSaysNothingHighlighted()
-    {
-        m_window->btnCleanListClick();
-        QCOMPARE(m_fakes.prompter->calls.size(), 1);
-        QCOMPARE(m_fakes.prompter->calls[0].kind, PromptCall::Tell);
-        QVERIFY(!list().ListFilled());
+        highlight({1}, 1);
+        m_fakes.prompter->answers = {true};
+        m_fakes.chooser->results.push_back({"/f/c.xls", "/f/d.xls"});
+        QTest::mouseClick(m_window->btnChoiceFile, Qt::LeftButton);
+        QCOMPARE(toNames(list().paths()),
+                 (QStringList {"/f/a.xls", "/f/b.xls", "/f/c.xls", "/f/d.xls"}));
+        QCOMPARE(highlighted(), QList<int> {1});
+        // Replacing the list leaves nothing highlighted.
+        m_fakes.prompter->answers = {false};
+        m_fakes.chooser->results.push_back({"/f/e.xls"});
+        QTest::mouseClick(m_window->btnChoiceFile, Qt::LeftButton);
+        QCOMPARE(toNames(list().paths()), QStringList {"/f/e.xls"});
+        QCOMPARE(highlighted(), QList<int> {});
     }
 
     void confirmedRemovalTakesHighlightedEntriesTickedOrNot()
@@ -435,42 +357,15 @@ private slots:
 
         QTest::mouseClick(m_window->btnCleanList, Qt::LeftButton);
 
-        QCOMPARE(m_fakes.prompter->calls.size(), 1);
+        QCOMPARE(m_fakes.prompter->calls.size(), std::size_t(1));
         QCOMPARE(m_fakes.prompter->calls[0].kind, PromptCall::YesNo);
-        QCOMPARE(m_fakes.prompter->calls[0].caption, QStringLiteral("Удалить файлы из списка"));
-        QCOMPARE(m_fakes.prompter->calls[0].text,
-                 QStringLiteral(
-                         "Удалить выделенные файлы из списка?\n\rДля удаления нажмите кнопку Да"));
-        QCOMPARE(list().paths(), (QStringList {"/f/a.xls", "/f/d.xls"}));
+        QCOMPARE(qtext(m_fakes.prompter->calls[0].caption),
+                 QStringLiteral("Удалить файлы из списка"));
+        QCOMPARE(toNames(list().paths()), (QStringList {"/f/a.xls", "/f/d.xls"}));
         QCOMPARE(ticks(), (QList<bool> {false, true}));
-        QVERIFY(list().ListFilled());
-    }
-
-    void declinedRemovalKeepsEverything()
-    {
-        fill({"/f/a.xls", "/f/b.xls"});
-        setTicks({true, false});
-        highlight({0, 1}, 0);
-        m_fakes.prompter->answers = {false};
-        m_window->btnCleanListClick();
-        QCOMPARE(list().paths(), (QStringList {"/f/a.xls", "/f/b.xls"}));
-        QCOMPARE(ticks(), (QList<bool> {true, false}));
-    }
-
-    void removingEverythingMakesNextChoiceAskNothing()
-    {
-        fill({"/f/a.xls", "/f/b.xls"});
-        highlight({0, 1}, 1);
-        m_fakes.prompter->answers = {true};
-        m_window->btnCleanListClick();
-        QCOMPARE(list().rowCount(), 0);
-        QVERIFY(!list().ListFilled());
-
-        m_fakes.prompter->calls.clear();
-        m_fakes.chooser->results.push_back({"/f/c.xls"});
-        m_window->btnChoiceFileClick();
-        QVERIFY(m_fakes.prompter->calls.isEmpty());
-        QCOMPARE(list().paths(), QStringList {"/f/c.xls"});
+        QCOMPARE(shownTicks(), (QList<bool> {false, true}));
+        QCOMPARE(m_window->documentModel().rowCount(), 2);
+        QCOMPARE(index(1).data().toString(), QStringLiteral("/f/d.xls"));
     }
 
     // --- the list with mouse and keyboard ---------------------------------------------------
@@ -488,6 +383,9 @@ private slots:
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, textPoint(1));
         QCOMPARE(highlighted(), (QList<int> {0, 2}));
         QCOMPARE(ticks(), (QList<bool> {false, false, false}));
+        std::vector<int> rows = m_window->CheckListBox1->highlightedRows();
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, (std::vector<int> {0, 2}));
     }
 
     void tickBoxAndSpaceChangeTicks()
@@ -500,7 +398,7 @@ private slots:
         QCOMPARE(ticks(), (QList<bool> {false, false}));
 
         m_window->CheckListBox1->setFocus();
-        m_window->CheckListBox1->setCurrentIndex(list().index(0));
+        m_window->CheckListBox1->setCurrentIndex(index(0));
         QTest::keyClick(m_window->CheckListBox1, Qt::Key_Space);
         QCOMPARE(ticks(), (QList<bool> {true, false}));
     }
@@ -510,9 +408,9 @@ private slots:
         fill({"/f/a.xls", "/f/b.xls", "/f/c.xls"});
         setTicks({false, true, false});
         highlight({0, 2}, 2);
-        m_window->CheckListBox1DblClick();
-        QCOMPARE(m_fakes.shell->calls.size(), 1);
-        QCOMPARE(m_fakes.shell->calls[0].path, QStringLiteral("/f/c.xls"));
+        QCOMPARE(m_window->CheckListBox1->focusRow(), std::optional<int>(2));
+        m_window->form().CheckListBox1DblClick();
+        QCOMPARE(shellPaths(), QStringList {"/f/c.xls"});
         QCOMPARE(m_fakes.shell->calls[0].mode, ShowMode::Normal);
         QCOMPARE(ticks(), (QList<bool> {false, true, false}));
         QCOMPARE(highlighted(), (QList<int> {0, 2}));
@@ -522,8 +420,7 @@ private slots:
     {
         fill({"/f/a.xls", "/f/b.xls"});
         doubleClickAt(textPoint(1));
-        QCOMPARE(m_fakes.shell->calls.size(), 1);
-        QCOMPARE(m_fakes.shell->calls[0].path, QStringLiteral("/f/b.xls"));
+        QCOMPARE(shellPaths(), QStringList {"/f/b.xls"});
         QCOMPARE(ticks(), (QList<bool> {false, false}));
     }
 
@@ -533,16 +430,16 @@ private slots:
         doubleClickAt(tickBoxPoint(0));
         // Each of the two clicks changes the tick: it ends as it began.
         QCOMPARE(ticks(), (QList<bool> {false, false}));
-        QCOMPARE(m_fakes.shell->calls.size(), 1);
-        QCOMPARE(m_fakes.shell->calls[0].path, QStringLiteral("/f/a.xls"));
+        QCOMPARE(shellPaths(), QStringList {"/f/a.xls"});
     }
 
     void doubleClickOnEmptyListDoesNothing()
     {
+        QCOMPARE(m_window->CheckListBox1->focusRow(), std::nullopt);
         doubleClickAt(QPoint(50, 50));
-        m_window->CheckListBox1DblClick();
-        QVERIFY(m_fakes.shell->calls.isEmpty());
-        QVERIFY(m_fakes.prompter->calls.isEmpty());
+        m_window->form().CheckListBox1DblClick();
+        QVERIFY(m_fakes.shell->calls.empty());
+        QVERIFY(m_fakes.prompter->calls.empty());
     }
 
     void droppedFilesAreAppended()
@@ -565,113 +462,12 @@ private slots:
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(viewport, &drop);
 
-        QCOMPARE(list().paths(), (QStringList {"/f/a.xls", dropped}));
+        QCOMPARE(toNames(list().paths()), (QStringList {"/f/a.xls", dropped}));
         QCOMPARE(ticks(), (QList<bool> {false, false}));
-        QVERIFY(m_fakes.prompter->calls.isEmpty());
+        QVERIFY(m_fakes.prompter->calls.empty());
         const QFontMetrics metrics(m_window->CheckListBox1->font());
         QCOMPARE(m_window->CheckListBox1->horizontalExtent(),
                  metrics.horizontalAdvance(dropped) + 2);
-    }
-
-    // --- "Проверка по ЗОРТ" ---------------------------------------------------------------
-
-    void checkingWithNothingToCheckSaysChoose_data()
-    {
-        QTest::addColumn<int>("entries");
-        QTest::newRow("empty list") << 0;
-        QTest::newRow("nothing ticked") << 3;
-    }
-
-    void checkingWithNothingToCheckSaysChoose()
-    {
-        QFETCH(int, entries);
-        QStringList paths;
-        for (int i = 0; i < entries; ++i)
-            paths.append(QStringLiteral("/f/%1.xls").arg(i));
-        if (entries)
-            fill(paths);
-        QFile old(reportPath());
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("previous run\r\n");
-        old.close();
-
-        QTest::mouseClick(m_window->btnVerificationData, Qt::LeftButton);
-
-        QCOMPARE(m_fakes.prompter->calls.size(), 1);
-        QCOMPARE(m_fakes.prompter->calls[0].kind, PromptCall::Message);
-        QCOMPARE(m_fakes.prompter->calls[0].text, chooseDocument);
-        QVERIFY(m_fakes.shell->calls.isEmpty());
-        QVERIFY(old.open(QIODevice::ReadOnly));
-        QCOMPARE(old.readAll(), QByteArray("previous run\r\n"));
-    }
-
-    void checkingWritesReportAndOpensIt()
-    {
-        fill({"/f/first.xls", "/nowhere/second.xls", "/f/third.xls"});
-        setTicks({false, true, false});
-
-        QTest::mouseClick(m_window->btnVerificationData, Qt::LeftButton);
-
-        QVERIFY(m_fakes.prompter->calls.isEmpty());
-        QCOMPARE(m_fakes.shell->calls.size(), 1);
-        QCOMPARE(m_fakes.shell->calls[0].path, reportPath());
-        QCOMPARE(m_fakes.shell->calls[0].mode, ShowMode::Normal);
-        QFile report(reportPath());
-        QVERIFY(report.open(QIODevice::ReadOnly));
-        const QByteArray text = report.readAll();
-        QVERIFY(text.startsWith("\xD4\xE0\xE9\xEB: /nowhere/second.xls\r\n")); // "Файл: " in 1251
-        QCOMPARE(text.count("\xD4\xE0\xE9\xEB: "), 1);
-        QVERIFY(text.contains(QByteArray(66, '*')));
-    }
-
-    void reportWriteFailureShowsErrorAndOpensNothing()
-    {
-        m_window.reset();
-        m_fakes = FakeServices();
-        makeWindow(m_dir->filePath(QStringLiteral("missing folder/Errors.txt")));
-        fill({"/f/a.xls", "/f/b.xls"});
-        setTicks({true, true});
-
-        m_window->btnVerificationDataClick();
-
-        QCOMPARE(m_fakes.prompter->calls.size(), 1);
-        QCOMPARE(m_fakes.prompter->calls[0].kind, PromptCall::Error);
-        QCOMPARE(m_fakes.prompter->calls[0].text, QStringLiteral("Invalid filename"));
-        QVERIFY(m_fakes.shell->calls.isEmpty());
-        // The window goes on: the list is still there and the next use works.
-        QCOMPARE(list().rowCount(), 2);
-        QVERIFY(m_window->isVisible());
-    }
-
-    // --- the guard around every handler -----------------------------------------------------
-
-    void handlerErrorsReachErrorDisplay_data()
-    {
-        QTest::addColumn<bool>("standardError");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("std::exception") << true << QStringLiteral("Диалог не открылся (код 7)");
-        QTest::newRow("anything else") << false << QStringLiteral("Неизвестная ошибка");
-    }
-
-    void handlerErrorsReachErrorDisplay()
-    {
-        QFETCH(bool, standardError);
-        QFETCH(QString, shown);
-        m_fakes.chooser->onChoose = [standardError] {
-            if (standardError)
-                throw std::runtime_error("Диалог не открылся (код 7)");
-            throw 42;
-        };
-        QTest::mouseClick(m_window->btnFillForm, Qt::LeftButton);
-        QTest::mouseClick(m_window->btnChoiceFile, Qt::LeftButton);
-
-        QCOMPARE(m_fakes.prompter->calls.size(), 2);
-        for (const PromptCall &call : m_fakes.prompter->calls) {
-            QCOMPARE(call.kind, PromptCall::Error);
-            QCOMPARE(call.text, shown);
-        }
-        QVERIFY(m_fakes.shell->calls.isEmpty());
-        QCOMPARE(list().rowCount(), 0);
     }
 
     // --- regional settings ------------------------------------------------------------------
@@ -680,7 +476,7 @@ private slots:
     {
         QCOMPARE(m_fakes.regionalReads, 1);
         RegionalSettings changed;
-        changed.shortDateFormat = QStringLiteral("yyyy-MM-dd");
+        changed.shortDateFormat = "yyyy-MM-dd";
         changed.clock24 = false;
         m_fakes.nextSettings = changed;
 
@@ -688,8 +484,8 @@ private slots:
         QApplication::sendEvent(m_window.get(), &localeChange);
 
         QCOMPARE(m_fakes.regionalReads, 2);
-        QCOMPARE(m_window->checker().regionalSettings(), changed);
-        QCOMPARE(m_fakes.source->settings, changed);
+        QVERIFY(m_window->form().checker().regionalSettings() == changed);
+        QVERIFY(m_fakes.source->settings == changed);
     }
 };
 

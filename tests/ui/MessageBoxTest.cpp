@@ -2,6 +2,7 @@
 
 #include "ErrorDisplay.h"
 #include "QtPrompter.h"
+#include "QtText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -89,9 +90,8 @@ private slots:
             press(box, QMessageBox::StandardButton(pressed));
         });
         QtPrompter prompter;
-        const bool result =
-                prompter.askYesNo(QStringLiteral("Удалить файлы из списка"),
-                                  QStringLiteral("Удалить?\n\rДля удаления нажмите кнопку Да"));
+        const bool result = prompter.askYesNo("Удалить файлы из списка",
+                                              "Удалить?\n\rДля удаления нажмите кнопку Да");
         QVERIFY(seen.found);
         QCOMPARE(result, answer);
         QCOMPARE(seen.title, QStringLiteral("Удалить файлы из списка"));
@@ -108,7 +108,7 @@ private slots:
         SeenBox seen;
         whenBoxShows(seen, [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
         QtPrompter prompter;
-        QVERIFY(prompter.askYesNo(QStringLiteral("Сообщение"), QStringLiteral("Выйти?")));
+        QVERIFY(prompter.askYesNo("Сообщение", "Выйти?"));
         QVERIFY(seen.found);
     }
 
@@ -117,8 +117,7 @@ private slots:
         SeenBox seen;
         whenBoxShows(seen, [](QMessageBox *box) { press(box, QMessageBox::Ok); });
         QtPrompter prompter;
-        prompter.tell(QStringLiteral("Файлы не выбраны"),
-                      QStringLiteral("Файлы для удаления не выбраны."));
+        prompter.tell("Файлы не выбраны", "Файлы для удаления не выбраны.");
         QVERIFY(seen.found);
         QCOMPARE(seen.title, QStringLiteral("Файлы не выбраны"));
         QCOMPARE(seen.icon, QMessageBox::Question);
@@ -140,7 +139,7 @@ private slots:
         SeenBox seen;
         whenBoxShows(seen, [key](QMessageBox *box) { QTest::keyClick(box, Qt::Key(key)); });
         QtPrompter prompter;
-        prompter.showMessage(QStringLiteral("Выберите документ для проверки."));
+        prompter.showMessage("Выберите документ для проверки.");
         QVERIFY(seen.found);
         QCOMPARE(seen.title, QStringLiteral("Модуль проверки по ЗОРТ"));
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
@@ -161,7 +160,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         QtPrompter prompter;
-        prompter.showMessage(text);
+        prompter.showMessage(qt::utf8(text));
         QVERIFY(seen.found);
         QVERIFY(seen.textWraps);
         QVERIFY(boxWidth < QApplication::primaryScreen()->geometry().width());
@@ -172,7 +171,7 @@ private slots:
         SeenBox seen;
         whenBoxShows(seen, [](QMessageBox *box) { press(box, QMessageBox::Ok); });
         QtPrompter prompter;
-        prompter.showError(QStringLiteral("File access denied"));
+        prompter.showError("File access denied");
         QVERIFY(seen.found);
         QCOMPARE(seen.title, QStringLiteral("Модуль проверки по ЗОРТ"));
         QCOMPARE(seen.icon, QMessageBox::Critical);
@@ -218,15 +217,15 @@ private slots:
         const QString text = QStringLiteral("Да?"); // far narrower than any caption
         QtPrompter prompter;
         if (kind == QLatin1String("yesno"))
-            prompter.askYesNo(caption, text);
+            prompter.askYesNo(qt::utf8(caption), qt::utf8(text));
         else if (kind == QLatin1String("tell"))
-            prompter.tell(caption, text);
+            prompter.tell(qt::utf8(caption), qt::utf8(text));
         else if (kind == QLatin1String("message"))
-            prompter.showMessage(text);
+            prompter.showMessage(qt::utf8(text));
         else if (kind == QLatin1String("warn"))
-            prompter.warn(text);
+            prompter.warn(qt::utf8(text));
         else
-            prompter.showError(text);
+            prompter.showError(qt::utf8(text));
         QVERIFY(seen.found);
         QCOMPARE(seen.title, caption);
         QCOMPARE(int(seen.icon), icon);
@@ -273,7 +272,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(errorDisplayText(message), shown);
+        QCOMPARE(qt::text(errorDisplayText(qt::utf8(message))), shown);
     }
 };
 

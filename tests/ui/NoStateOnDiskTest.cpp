@@ -3,12 +3,11 @@
 // folder. (Qt's file dialog saves its history to QtProject.conf when destroyed unless stopped.)
 
 #include "CheckListBox.h"
-#include "DocumentList.h"
+#include "MainWindow.h"
 #include "QtFileChooser.h"
 #include "QtPrompter.h"
 #include "StartUp.h"
 #include "UiFakes.h"
-#include "un_Main.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -75,11 +74,11 @@ private slots:
 
         prepareApplication(*qApp);
         FakeServices fakes;
-        MainWindowServices services =
-                fakes.make(work.filePath(QStringLiteral("Errors.txt")), work.path());
+        MainWindowServices services = fakes.make(
+                qt::path(work.filePath(QStringLiteral("Errors.txt"))), qt::path(work.path()));
         services.fileChooser = std::make_unique<QtFileChooser>();
         services.prompter = std::make_unique<QtPrompter>();
-        auto window = std::make_unique<TfrmMain>(std::move(services));
+        auto window = std::make_unique<MainWindow>(std::move(services));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
@@ -91,7 +90,8 @@ private slots:
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Open)->click();
         });
         window->btnChoiceFile->click();
-        QCOMPARE(window->documents().paths(), QStringList {QDir::toNativeSeparators(form)});
+        QCOMPARE(toNames(window->documents().paths()),
+                 QStringList {QDir::toNativeSeparators(form)});
 
         // Second use: add, and the dialog starts from the name kept in memory; then cancel.
         QString remembered;

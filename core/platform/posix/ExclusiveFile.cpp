@@ -13,13 +13,13 @@ namespace zort::platform {
 namespace {
 
 // errno onto the report's error numbers, following what Windows reports in the same situation.
-IoStatus fromErrno(int error, const QString &path)
+IoStatus fromErrno(int error, const std::filesystem::path &path)
 {
     switch (error) {
     case ENOENT: {
         // A missing file in an existing folder is "not found"; a missing folder is a bad path.
-        const QString folder = folderPart(path, PathStyle::Posix);
-        return {folder.isEmpty() || isFolder(folder) ? 2 : 3};
+        const std::string folder = folderPart(pathText(path), PathStyle::Posix);
+        return {folder.empty() || isFolder(pathFromText(folder)) ? 2 : 3};
     }
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -93,14 +93,14 @@ ExclusiveFile::~ExclusiveFile()
         ::close(static_cast<int>(m_handle));
 }
 
-IoStatus ExclusiveFile::open(const QString &path, OpenMode mode, HeldLock *held)
+IoStatus ExclusiveFile::open(const std::filesystem::path &path, OpenMode mode, HeldLock *held)
 {
     if (m_handle >= 0)
         return {5};
-    if (path.isEmpty())
+    if (path.empty())
         return {3};
     failWritesPastFileSizeLimit();
-    const std::string name = nativePath(path);
+    const std::string &name = path.native();
     // Opening a device can act on it and a pipe can wait for a reader: anything but a regular
     // file is refused before it is opened, and once more by what the open gave (O_NONBLOCK
     // keeps a pipe put there in between from blocking the open).

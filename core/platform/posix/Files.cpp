@@ -6,21 +6,21 @@
 
 namespace zort::platform {
 
-bool isFolder(const QString &path)
+bool isFolder(const std::filesystem::path &path)
 {
     struct stat info
     {
     };
-    return !path.isEmpty() && ::stat(nativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-QStringList filesInFolder(const QString &folder)
+std::vector<std::filesystem::path> filesInFolder(const std::filesystem::path &folder)
 {
-    QStringList names;
-    DIR *dir = ::opendir(nativePath(folder).c_str());
+    std::vector<std::filesystem::path> files;
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
-        return names;
-    // readdir, not a toolkit's listing: a name that is not UTF-8 is listed like any other.
+        return files;
+    // readdir and the names' own bytes: a name that is not UTF-8 is listed like any other.
     while (const dirent *entry = ::readdir(dir)) {
         const char *name = entry->d_name;
         if (name[0] == '.')
@@ -29,18 +29,18 @@ QStringList filesInFolder(const QString &folder)
         {
         };
         if (::fstatat(::dirfd(dir), name, &info, 0) == 0 && S_ISREG(info.st_mode))
-            names << pathFromNative(name);
+            files.push_back(folder / pathFromText(name));
     }
     ::closedir(dir);
-    return names;
+    return files;
 }
 
-std::optional<FileIdentity> fileIdentity(const QString &path)
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path &path)
 {
     struct stat info
     {
     };
-    if (path.isEmpty() || ::stat(nativePath(path).c_str(), &info) != 0)
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     return FileIdentity {static_cast<unsigned long long>(info.st_dev),
                          static_cast<unsigned long long>(info.st_ino)};

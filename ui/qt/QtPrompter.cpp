@@ -2,6 +2,7 @@
 
 #include "CaptionWidth.h"
 #include "ErrorDisplay.h"
+#include "QtText.h"
 #include "UiTexts.h"
 
 #include <QAbstractButton>
@@ -19,18 +20,19 @@ void nameButtons(QMessageBox &box)
     for (QAbstractButton *button : box.buttons())
         button->setIcon(QIcon());
     if (QAbstractButton *yes = box.button(QMessageBox::Yes))
-        yes->setText(ui_text::yesButton());
+        yes->setText(qt::text(ui_text::yesButton()));
     if (QAbstractButton *no = box.button(QMessageBox::No))
-        no->setText(ui_text::noButton());
+        no->setText(qt::text(ui_text::noButton()));
     if (QAbstractButton *ok = box.button(QMessageBox::Ok))
-        ok->setText(ui_text::okButton());
+        ok->setText(qt::text(ui_text::okButton()));
 }
 
-int runBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
+int runBox(QMessageBox::Icon icon, const std::string &caption, const std::string &text,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
            QWidget *parent)
 {
-    QMessageBox box(icon, caption, QtPrompter::displayText(text), buttons, parent);
+    QMessageBox box(icon, qt::text(caption), QtPrompter::displayText(qt::text(text)), buttons,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     nameButtons(box);
     box.setDefaultButton(defaultButton);
@@ -49,26 +51,26 @@ QString QtPrompter::displayText(const QString &text)
     return shown;
 }
 
-bool QtPrompter::askYesNo(const QString &caption, const QString &text)
+bool QtPrompter::askYesNo(const std::string &caption, const std::string &text)
 {
     return runBox(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                   QMessageBox::Yes, QApplication::activeWindow())
            == QMessageBox::Yes;
 }
 
-void QtPrompter::tell(const QString &caption, const QString &text)
+void QtPrompter::tell(const std::string &caption, const std::string &text)
 {
     runBox(QMessageBox::Question, caption, text, QMessageBox::Ok, QMessageBox::Ok,
            QApplication::activeWindow());
 }
 
-void QtPrompter::warn(const QString &text)
+void QtPrompter::warn(const std::string &text)
 {
     runBox(QMessageBox::Warning, ui_text::applicationTitle(), text, QMessageBox::Ok,
            QMessageBox::Ok, QApplication::activeWindow());
 }
 
-void QtPrompter::showMessage(const QString &text)
+void QtPrompter::showMessage(const std::string &text)
 {
     // No owner: the box centres itself on the screen. OK is both the default and the escape
     // button, so Enter and Escape close it.
@@ -76,9 +78,9 @@ void QtPrompter::showMessage(const QString &text)
            nullptr);
 }
 
-void QtPrompter::showError(const QString &message)
+void QtPrompter::showError(const std::string &message)
 {
-    showErrorDisplay(QApplication::activeWindow(), message);
+    showErrorDisplay(QApplication::activeWindow(), qt::text(message));
 }
 
 } // namespace zort

@@ -1,5 +1,6 @@
 #include "ReportViewer.h"
 
+#include "QtText.h"
 #include "UiTexts.h"
 #include "xls/CodePage.h"
 
@@ -23,7 +24,7 @@ namespace zort {
 ReportViewer::ReportViewer(QWidget *owner)
     : QWidget(owner, Qt::Window)
     , m_text(new QPlainTextEdit(this))
-    , m_close(new QPushButton(ui_text::closeButton(), this))
+    , m_close(new QPushButton(qt::text(ui_text::closeButton()), this))
 {
     setObjectName(QStringLiteral("ReportViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -51,10 +52,12 @@ void ReportViewer::showReport(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(ui_text::reportNotRead(path, file.errorString()).toStdString());
+        throw std::runtime_error(
+                ui_text::reportNotRead(qt::utf8(path), qt::utf8(file.errorString())));
     const QByteArray report = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(ui_text::reportNotRead(path, file.errorString()).toStdString());
+        throw std::runtime_error(
+                ui_text::reportNotRead(qt::utf8(path), qt::utf8(file.errorString())));
     setWindowTitle(QDir::toNativeSeparators(path));
     const QString text = decode(report);
     m_text->setPlainText(text);

@@ -1,5 +1,7 @@
 #include "DesktopShell.h"
 
+#include "QtText.h"
+
 #include <QObject>
 #include <QtGlobal>
 
@@ -8,7 +10,6 @@
 
 #ifdef Q_OS_WIN
 #include <QApplication>
-#include <QDir>
 #include <QWidget>
 
 #include <string>
@@ -32,11 +33,11 @@ DesktopShell::DesktopShell()
 
 DesktopShell::~DesktopShell() = default;
 
-void DesktopShell::open(const QString &path, ShowMode mode, NotOpened notOpened)
+void DesktopShell::open(const std::filesystem::path &path, ShowMode mode, NotOpened notOpened)
 {
     QWidget *owner = QApplication::activeWindow();
     const HWND ownerWindow = owner ? reinterpret_cast<HWND>(owner->winId()) : nullptr;
-    const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
+    const std::wstring file = path.native();
     const HINSTANCE result = ShellExecuteW(ownerWindow, L"open", file.c_str(), nullptr, nullptr,
                                            mode == ShowMode::Restore ? SW_RESTORE : SW_SHOWNORMAL);
     // Values up to 32 are errors: no association, file not found, out of memory...
@@ -58,8 +59,9 @@ DesktopShell::~DesktopShell()
     }
 }
 
-void DesktopShell::open(const QString &path, ShowMode, NotOpened notOpened)
+void DesktopShell::open(const std::filesystem::path &file, ShowMode, NotOpened notOpened)
 {
+    const QString path = qt::pathText(file);
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (xdgOpen.isEmpty()) {
         // Qt's own launcher tells only whether it found something to start.

@@ -1,5 +1,6 @@
 #include "OpenFileDialog.h"
 
+#include "QtText.h"
 #include "UiTexts.h"
 
 #include <QAbstractItemView>
@@ -68,7 +69,7 @@ void OpenFileDialog::fitColumns()
 
 QStringList OpenFileDialog::nameFilterList()
 {
-    return {ui_text::excelFileFilter(), ui_text::excelTemplateFilter()};
+    return {qt::text(ui_text::excelFileFilter()), qt::text(ui_text::excelTemplateFilter())};
 }
 
 QString OpenFileDialog::fullFilter(const QString &shown)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentListView.h"
+
 #include <QListView>
 #include <QStringList>
 
@@ -9,14 +11,19 @@ namespace zort {
 
 // The document list's view: one tick box per entry, rows as high as a line of the list's font,
 // a horizontal scroll extent the window sets, and files dropped from a file manager handed on.
-class CheckListBox : public QListView
+// Highlights are the view's selection, the focus its current index.
+class CheckListBox : public QListView, public DocumentListView
 {
     Q_OBJECT
 public:
     explicit CheckListBox(QWidget *parent = nullptr);
 
+    void allowSeveralHighlights() override;
+    std::vector<int> highlightedRows() const override;
+    std::optional<int> focusRow() const override;
+    int textWidth(const std::string &text) const override;
     // The width, in pixels, the list's text may take before it needs scrolling sideways.
-    void setHorizontalExtent(int pixels);
+    void setHorizontalExtent(int pixels) override;
     int horizontalExtent() const { return m_horizontalExtent; }
     int rowHeight() const;
     // Room the tick box takes before an entry's text.

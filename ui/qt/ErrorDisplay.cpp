@@ -1,6 +1,7 @@
 #include "ErrorDisplay.h"
 
 #include "CaptionWidth.h"
+#include "QtText.h"
 #include "UiTexts.h"
 
 #include <QAbstractButton>
@@ -11,10 +12,10 @@ namespace zort {
 
 void showErrorDisplay(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, ui_text::applicationTitle(), errorDisplayText(message),
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, qt::text(ui_text::applicationTitle()),
+                    qt::text(errorDisplayText(qt::utf8(message))), QMessageBox::Ok, parent);
     QAbstractButton *ok = box.button(QMessageBox::Ok);
-    ok->setText(ui_text::okButton());
+    ok->setText(qt::text(ui_text::okButton()));
     ok->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
     fitCaption(box);

@@ -1,5 +1,7 @@
 #include "CheckListBox.h"
 
+#include "QtText.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -74,6 +76,35 @@ CheckListBox::CheckListBox(QWidget *parent)
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
     setDragEnabled(false);
+}
+
+void CheckListBox::allowSeveralHighlights()
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+std::vector<int> CheckListBox::highlightedRows() const
+{
+    std::vector<int> rows;
+    if (!selectionModel())
+        return rows;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected)
+        rows.push_back(index.row());
+    return rows;
+}
+
+std::optional<int> CheckListBox::focusRow() const
+{
+    const QModelIndex focus = currentIndex();
+    if (!focus.isValid() || !model() || focus.row() >= model()->rowCount())
+        return std::nullopt;
+    return focus.row();
+}
+
+int CheckListBox::textWidth(const std::string &text) const
+{
+    return fontMetrics().horizontalAdvance(qt::text(text));
 }
 
 void CheckListBox::setHorizontalExtent(int pixels)

@@ -14,7 +14,7 @@ class QtFileChooser : public FileChooser
 public:
     QtFileChooser();
 
-    QStringList choose() override;
+    std::vector<std::filesystem::path> choose() override;
 
     QString lastFileName() const { return m_lastFileName; }
     QString lastFilter() const { return m_lastFilter; }

@@ -15,7 +15,7 @@ public:
     DesktopShell();
     ~DesktopShell() override;
 
-    void open(const QString &path, ShowMode mode, NotOpened notOpened) override;
+    void open(const std::filesystem::path &path, ShowMode mode, NotOpened notOpened) override;
 
 private:
     // Parent of the openers still running: their exit status says whether the file opened.

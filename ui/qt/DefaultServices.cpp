@@ -1,24 +1,23 @@
+#include "DefaultServices.h"
+
 #include "DesktopShell.h"
-#include "MainWindowServices.h"
+#include "Platform.h"
 #include "QtFileChooser.h"
 #include "QtPrompter.h"
 #include "ReportLocation.h"
-#include "SqliteWorkbookSource.h"
-
-#include <QCoreApplication>
+#include "source/WorkbookSource.h"
 
 namespace zort {
 
 MainWindowServices defaultServices()
 {
     MainWindowServices services;
-    services.checker = std::make_unique<FormChecker>(std::make_unique<SqliteWorkbookSource>(),
-                                                     defaultReportPath());
+    services.checker = std::make_unique<FormChecker>(makeWorkbookSource(), defaultReportPath());
     services.prompter = std::make_unique<QtPrompter>();
     services.fileChooser = std::make_unique<QtFileChooser>();
     services.shell = std::make_unique<DesktopShell>();
-    services.programFolder = QCoreApplication::applicationDirPath();
-    services.regionalSettings = &RegionalSettings::fromSystem;
+    services.programFolder = platform::executableFolder();
+    services.regionalSettings = &platform::systemRegionalSettings;
     return services;
 }
 

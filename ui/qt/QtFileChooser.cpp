@@ -1,6 +1,7 @@
 #include "QtFileChooser.h"
 
 #include "OpenFileDialog.h"
+#include "QtText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +13,7 @@ QtFileChooser::QtFileChooser()
     : m_lastFilter(OpenFileDialog::nameFilterList().front())
 { }
 
-QStringList QtFileChooser::choose()
+std::vector<std::filesystem::path> QtFileChooser::choose()
 {
     OpenFileDialog dialog(QApplication::activeWindow());
     dialog.selectNameFilter(m_lastFilter);
@@ -29,7 +30,11 @@ QStringList QtFileChooser::choose()
         return {};
     m_lastFileName = files.front();
     m_lastFilter = OpenFileDialog::fullFilter(dialog.selectedNameFilter());
-    return files;
+    std::vector<std::filesystem::path> paths;
+    paths.reserve(size_t(files.size()));
+    for (const QString &file : files)
+        paths.push_back(qt::path(file));
+    return paths;
 }
 
 } // namespace zort
