@@ -5,6 +5,8 @@
 #   bash dev.sh asan   the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #   bash dev.sh fuzz   build the fuzzers with clang, replay the seeds, fuzz for FUZZ_SECONDS (60)
 #   bash dev.sh package  build the Debian package build/package/zort_<version>_amd64.deb
+#   bash dev.sh windows  cross-build for 32-bit Windows (build/windows) and run its tests under
+#                        Wine, in a Russian Wine prefix (code page 1251) kept in the build folder
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,9 +17,15 @@ packages=(build-essential cmake ninja-build pkg-config
     xvfb xauth fonts-dejavu-core poppler-utils
     dpkg-dev file appstream)
 
-install_packages() {
+# The Windows build: the cross compiler, Wine with its 32-bit half, GoogleTest's sources, npm
+# for the pinned SQLite, and a Russian locale for Wine's code pages.
+windows_packages=(cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest
+    nlohmann-json3-dev locales)
+
+install_packages() { # [package...], the usual set when none is named
+    (($#)) || set -- "${packages[@]}"
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if ((${#missing[@]})); then
@@ -26,6 +34,44 @@ install_packages() {
         [ "$(id -u)" -eq 0 ] || sudo="sudo"
         $sudo apt-get update -q
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+    fi
+}
+
+install_windows_packages() {
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $sudo dpkg --add-architecture i386
+        $sudo apt-get update -q
+    fi
+    install_packages "${windows_packages[@]}"
+    command -v npm >/dev/null || install_packages npm # any npm will do, Debian's or another
+    if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
+        echo "Generating the ru_RU.UTF-8 locale"
+        $sudo sed -i 's/^# *ru_RU.UTF-8 UTF-8/ru_RU.UTF-8 UTF-8/' /etc/locale.gen
+        grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+        $sudo locale-gen >/dev/null
+    fi
+}
+
+# The Wine prefix the Windows tests run in, as the windows test preset names it: a 32-bit
+# Windows whose user locale is Russian, so that its ANSI code page is 1251 and its console's 866.
+export_wine_environment() {
+    export WINEPREFIX="$PWD/build/windows/wine" WINEARCH=win32 WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+}
+
+prepare_wine_prefix() {
+    export_wine_environment
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Creating the Wine prefix $WINEPREFIX"
+        mkdir -p "$WINEPREFIX"
+        wineboot --init >/dev/null 2>&1
+        wineserver --wait
+    fi
+    if ! grep -q '^"ACP"="1251"' "$WINEPREFIX/system.reg"; then
+        echo "The Wine prefix $WINEPREFIX is not Russian (ANSI code page 1251): remove it and run again" >&2
+        exit 1
     fi
 }
 
@@ -74,8 +120,14 @@ package)
     cpack --config build/release/CPackConfig.cmake -G DEB -B build/package
     ls build/package/*.deb
     ;;
+windows)
+    install_windows_packages
+    build windows
+    prepare_wine_prefix
+    ctest --preset windows -j2
+    ;;
 *)
-    echo "usage: bash dev.sh run|test|asan|fuzz|package" >&2
+    echo "usage: bash dev.sh run|test|asan|fuzz|package|windows" >&2
     exit 64
     ;;
 esac

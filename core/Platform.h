@@ -38,8 +38,10 @@ std::filesystem::path userDataFolder();
 // The local date and time now.
 LocalDateTime localNow();
 
-// The user's regional settings as the system holds them now: here the C library's LC_TIME
-// (after setlocale(LC_ALL, "")); on Windows the user's locale (GetLocaleInfoEx).
+// The user's regional settings as the system holds them now: here the C library's locale for
+// LC_TIME as the environment names it (LC_ALL, then LC_TIME, then LANG), read afresh at each
+// call without changing the process's own locale; on Windows the user's locale
+// (GetLocaleInfoEx).
 RegionalSettings systemRegionalSettings();
 
 // A write past the process's file-size limit fails with EFBIG (27) instead of ending the process

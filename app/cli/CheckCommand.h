@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "TerminalSink.h"
 
+#include <filesystem>
 #include <iosfwd>
 #include <vector>
 
@@ -13,13 +14,15 @@ namespace zort::cli {
 
 struct CheckOptions
 {
-    QString reportFile; // empty: print the report's text
+    std::filesystem::path reportFile; // empty: print the report's text
     bool json = false;
+    TerminalEncoding terminal = utf8TerminalLine; // how printed report lines reach `out`
 };
 
 // One checking run over the entries with the checking core. The report is written to
-// reportFile, or to a temporary file whose text is then printed in UTF-8 with "\n" line ends;
-// --json prints the blocks as JSON instead. Errors go to err. Returns the exit status.
+// reportFile, or else its blocks are printed to `out` line by line as they are written (no file
+// of any kind); --json prints the blocks as JSON instead. Errors go to err; when `out` itself
+// fails, nothing is said of it here (the caller knows why). Returns the exit status.
 int runCheckCommand(const std::vector<DocumentEntry> &entries, const CheckOptions &options,
                     std::ostream &out, std::ostream &err);
 

@@ -1,6 +1,10 @@
 #include "CheckedOutput.h"
 
+#include "ExitStatus.h"
+
 #include <cerrno>
+#include <ostream>
+#include <string>
 
 namespace zort::cli {
 
@@ -47,6 +51,18 @@ int CheckedOutput::sync()
         return -1;
     }
     return 0;
+}
+
+int withOutputChecked(int status, std::ostream &out, CheckedOutput &output, std::ostream &err)
+{
+    out.flush();
+    if (!output.failed())
+        return status;
+    err << "zort-check: вывод не записан полностью"
+        << (output.error() != 0 ? " (I/O error " + std::to_string(output.error()) + ")"
+                                : std::string())
+        << ".\n";
+    return RunFailed;
 }
 
 } // namespace zort::cli

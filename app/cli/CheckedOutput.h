@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <iosfwd>
 #include <streambuf>
 
 namespace zort::cli {
@@ -32,5 +33,10 @@ private:
     int m_error = 0;
     std::array<char, 64 * 1024> m_buffer {};
 };
+
+// What was printed must have reached its destination: a full disk, a closed output or a
+// file-size limit on standard output is a failed run, not a success. Flushes out (which writes
+// through output) and says on err why it failed; returns status, or RunFailed on a failure.
+int withOutputChecked(int status, std::ostream &out, CheckedOutput &output, std::ostream &err);
 
 } // namespace zort::cli

@@ -2,51 +2,50 @@
 
 #include "Platform.h"
 #include "ReportLocation.h"
+#include "Utf8Text.h"
 
-#include <QDir>
-
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace zort::cli {
 
 namespace {
 
-QString windowReportPlace()
+std::string windowReportPlace()
 {
-    const QString besideProgram = QDir(platform::executableFolder()).filePath("Errors.txt");
-    const QString now = defaultReportPlace() == ReportPlace::ProgramFolder
-                                ? QStringLiteral("рядом с программой")
-                                : QStringLiteral("в папку данных пользователя, так как папка "
-                                                 "программы закрыта для записи");
-    return QStringLiteral("Окно (zort) пишет свой отчёт «Errors.txt» рядом с программой, %1, а "
-                          "где эта папка закрыта для записи (программа установлена для всей "
-                          "системы), — в папку данных пользователя для zort; сейчас отчёт "
-                          "пишется %2.")
-            .arg(QDir::toNativeSeparators(besideProgram), now);
+    const std::string besideProgram =
+            platform::pathText((platform::executableFolder() / "Errors.txt").make_preferred());
+    const std::string now = defaultReportPlace() == ReportPlace::ProgramFolder
+                                    ? "рядом с программой"
+                                    : "в папку данных пользователя, так как папка программы "
+                                      "закрыта для записи";
+    return "Окно (zort) пишет свой отчёт «Errors.txt» рядом с программой, " + besideProgram
+           + ", а где эта папка закрыта для записи (программа установлена для всей системы), — в "
+             "папку данных пользователя для zort; сейчас отчёт пишется "
+           + now + ".";
 }
 
-// The paragraphs broken into lines of at most 79 characters for a terminal; a word longer than
-// that (a long path) stands on a line of its own.
-QString wrapped(const QString &text, const QString &indent = QString())
+// The text split at each separator, empty pieces kept or not.
+std::vector<std::string_view> split(std::string_view text, char separator, bool keepEmpty)
 {
-    QStringList lines;
-    for (const QString &paragraph : text.split(u'\n')) {
-        QString line;
-        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
-            if (!line.isEmpty() && indent.size() + line.size() + 1 + word.size() > 79) {
-                lines << indent + line;
-                line.clear();
-            }
-            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-        }
-        lines << (line.isEmpty() ? QString() : indent + line);
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        const std::string_view piece =
+                text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (keepEmpty || !piece.empty())
+            pieces.push_back(piece);
+        if (end == std::string_view::npos)
+            return pieces;
+        start = end + 1;
     }
-    return lines.join(u'\n');
 }
 
-QString helpText()
+std::string helpText()
 {
-    const QString about = QStringLiteral(
+    const std::string about =
             "Проверяет книги отчётных форм (формы «.xls», шаблоны «.xlt») так же, как окно "
             "zort: каждый ПУТЬ — одна отмеченная строка списка одной проверки, в том порядке, в "
             "каком пути указаны; папка означает свои файлы «.xls» и «.xlt» в порядке имён.\n"
@@ -55,13 +54,14 @@ QString helpText()
             "переводом строки. С --report ФАЙЛ отчёт пишется в ФАЙЛ точно так, как его пишет "
             "окно: Windows-1251, строки кончаются CR LF.\n"
             "\n"
-            "%1\n"
-            "\n"
-            "Код завершения: 0 — все книги распознаны, ни одна проверка не нарушена; 1 — "
-            "нарушена проверка или книга не распознана; 2 — проверка прервана ошибкой (её "
-            "сообщение выводится в стандартный поток ошибок) или проверять нечего; 64 — "
-            "неверная командная строка.");
-    const QString options = QStringLiteral(
+            + windowReportPlace()
+            + "\n"
+              "\n"
+              "Код завершения: 0 — все книги распознаны, ни одна проверка не нарушена; 1 — "
+              "нарушена проверка или книга не распознана; 2 — проверка прервана ошибкой (её "
+              "сообщение выводится в стандартный поток ошибок) или проверять нечего; 64 — "
+              "неверная командная строка.";
+    const std::string options =
             "Параметры:\n"
             "  -h, --help        Показать эту справку.\n"
             "  -v, --version     Показать версию.\n"
@@ -72,86 +72,117 @@ QString helpText()
             "                    таблицы), и ничего больше не делать.\n"
             "\n"
             "Аргументы:\n"
-            "  ПУТЬ...           Книга формы или папка с ними.\n");
-    return QStringLiteral("Использование: zort-check [параметры] ПУТЬ...\n")
-           + wrapped(about.arg(windowReportPlace())) + QStringLiteral("\n\n") + options;
+            "  ПУТЬ...           Книга формы или папка с ними.\n";
+    return "Использование: zort-check [параметры] ПУТЬ...\n" + wrapped(about) + "\n\n" + options;
 }
 
 // One command-line word that names an option: its name and, for "--name=value", the value.
 struct OptionWord
 {
-    QString name;
-    std::optional<QString> value;
+    std::string name;
+    std::optional<std::string> value;
 };
 
-OptionWord optionWord(const QString &argument)
+OptionWord optionWord(const std::string &argument)
 {
-    const qsizetype equals = argument.indexOf(u'=');
-    if (argument.startsWith(QLatin1String("--")) && equals > 0)
-        return {argument.left(equals), argument.mid(equals + 1)};
+    const std::size_t equals = argument.find('=');
+    if (argument.starts_with("--") && equals != std::string::npos && equals > 0)
+        return {argument.substr(0, equals), argument.substr(equals + 1)};
     return {argument, std::nullopt};
 }
 
 } // namespace
 
-CommandLine parseCommandLine(const QStringList &arguments)
+std::string wrapped(const std::string &text, const std::string &indent)
+{
+    const std::size_t indentWidth = characterCount(indent);
+    std::string result;
+    bool firstLine = true;
+    const auto addLine = [&](const std::string &line) {
+        if (!firstLine)
+            result += '\n';
+        firstLine = false;
+        if (!line.empty())
+            result += indent + line;
+    };
+    for (const std::string_view paragraph : split(text, '\n', true)) {
+        std::string line;
+        std::size_t lineWidth = 0;
+        for (const std::string_view word : split(paragraph, ' ', false)) {
+            const std::size_t wordWidth = characterCount(word);
+            if (!line.empty() && indentWidth + lineWidth + 1 + wordWidth > 79) {
+                addLine(line);
+                line.clear();
+                lineWidth = 0;
+            }
+            if (!line.empty()) {
+                line += ' ';
+                ++lineWidth;
+            }
+            line += word;
+            lineWidth += wordWidth;
+        }
+        addLine(line);
+    }
+    return result;
+}
+
+CommandLine parseCommandLine(const std::vector<std::string> &arguments)
 {
     CommandLine result;
     bool help = false;
     bool version = false;
     bool dump = false;
+    bool emptyPath = false;
     int reports = 0;
     bool optionsEnded = false;
-    const auto fail = [&result](const QString &error) {
+    const auto fail = [&result](const std::string &error) {
         result.error = error;
         result.action = CommandLine::Action::UsageError;
         return result;
     };
 
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (optionsEnded || !argument.startsWith(u'-') || argument == QLatin1String("-")) {
-            result.paths << argument;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+            emptyPath = emptyPath || argument.empty();
+            result.paths.push_back(platform::pathFromText(argument));
             continue;
         }
-        if (argument == QLatin1String("--")) {
+        if (argument == "--") {
             optionsEnded = true;
             continue;
         }
         const OptionWord word = optionWord(argument);
-        const bool takesFile =
-                word.name == QLatin1String("--report") || word.name == QLatin1String("--dump");
-        if (takesFile) {
-            QString value;
-            if (word.value) {
+        if (word.name == "--report" || word.name == "--dump") {
+            std::string value;
+            if (word.value)
                 value = *word.value;
-            } else if (i + 1 < arguments.size()) {
+            else if (i + 1 < arguments.size())
                 value = arguments[++i];
-            } else {
-                return fail(QStringLiteral("После «%1» нужно имя файла.").arg(word.name));
-            }
-            if (value.isEmpty())
-                return fail(QStringLiteral("После «%1» нужно имя файла.").arg(word.name));
-            if (word.name == QLatin1String("--report")) {
+            else
+                return fail("После «" + word.name + "» нужно имя файла.");
+            if (value.empty())
+                return fail("После «" + word.name + "» нужно имя файла.");
+            if (word.name == "--report") {
                 ++reports;
-                result.reportFile = value;
+                result.reportFile = platform::pathFromText(value);
             } else {
                 dump = true;
-                result.dumpFile = value;
+                result.dumpFile = platform::pathFromText(value);
             }
             continue;
         }
         if (word.value)
-            return fail(QStringLiteral("Параметр «%1» не принимает значения.").arg(word.name));
-        if (word.name == QLatin1String("--json"))
+            return fail("Параметр «" + word.name + "» не принимает значения.");
+        if (word.name == "--json")
             result.json = true;
-        else if (word.name == QLatin1String("--help") || word.name == QLatin1String("-h")
-                 || word.name == QLatin1String("-?"))
+        else if (word.name == "--help" || word.name == "-h" || word.name == "-?")
             help = true;
-        else if (word.name == QLatin1String("--version") || word.name == QLatin1String("-v"))
+        else if (word.name == "--version" || word.name == "-v")
             version = true;
         else
-            return fail(QStringLiteral("Неизвестный параметр «%1».").arg(argument));
+            return fail("Неизвестный параметр «" + argument + "».");
     }
 
     if (help) {
@@ -165,17 +196,17 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return result;
     }
     if (dump) {
-        if (!result.paths.isEmpty() || reports > 0 || result.json)
-            return fail(QStringLiteral("С «--dump» указывается один ФАЙЛ и ничего больше."));
+        if (!result.paths.empty() || reports > 0 || result.json)
+            return fail("С «--dump» указывается один ФАЙЛ и ничего больше.");
         result.action = CommandLine::Action::Dump;
         return result;
     }
-    if (result.paths.isEmpty())
-        return fail(QStringLiteral("Не указано ни одной книги или папки."));
-    if (result.paths.contains(QString()))
-        return fail(QStringLiteral("Указан пустой путь."));
+    if (result.paths.empty())
+        return fail("Не указано ни одной книги или папки.");
+    if (emptyPath)
+        return fail("Указан пустой путь.");
     if (reports > 1)
-        return fail(QStringLiteral("Параметр «--report» указан больше одного раза."));
+        return fail("Параметр «--report» указан больше одного раза.");
     result.action = CommandLine::Action::Check;
     return result;
 }

@@ -1,68 +1,63 @@
 #include "JsonReport.h"
 
-#include "Platform.h"
+#include "Utf8Text.h"
 #include "xls/CodePage.h"
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace zort::cli {
 
 namespace {
 
-using xls::appendUtf8;
-
-void appendEscape(std::string &out, char16_t unit)
+void appendEscape(std::string &out, unsigned char byte)
 {
     static const char hex[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += hex[(unit >> shift) & 0xF];
+    out += "\\u00";
+    out += hex[byte >> 4];
+    out += hex[byte & 0xF];
 }
 
 // A JSON string. A file name byte that is not UTF-8 is shown as the terminal output shows it,
-// read as Windows-1251 (the names our users unpack); any other lone surrogate, which UTF-8
-// cannot carry, as its escape.
-std::string quoted(const QString &text)
+// read as Windows-1251 (the names our users unpack).
+std::string quoted(std::string_view text)
 {
     std::string out;
-    out.reserve(std::size_t(text.size()) + 2);
+    out.reserve(text.size() + 2);
     out += '"';
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        switch (unit) {
-        case u'"':
-            out += "\\\"";
-            continue;
-        case u'\\':
-            out += "\\\\";
-            continue;
-        case u'\n':
-            out += "\\n";
-            continue;
-        case u'\r':
-            out += "\\r";
-            continue;
-        case u'\t':
-            out += "\\t";
-            continue;
-        default:
-            break;
-        }
-        if (unit < 0x20) {
-            appendEscape(out, unit);
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
-                   && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            appendUtf8(out, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
-            ++i;
-        } else if (const auto byte = platform::escapedNameByte(unit)) {
-            const char raw = static_cast<char>(*byte);
-            out += xls::decodeCodePage(1251, std::string_view(&raw, 1));
-        } else if (QChar::isSurrogate(unit)) {
-            appendEscape(out, unit);
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Step step = utf8StepAt(text, i);
+        if (!step.valid) {
+            out += xls::decodeCodePage(1251, text.substr(i, 1));
+        } else if (step.length > 1) {
+            out += text.substr(i, step.length);
         } else {
-            appendUtf8(out, unit);
+            const char c = text[i];
+            switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20)
+                    appendEscape(out, static_cast<unsigned char>(c));
+                else
+                    out += c;
+            }
         }
+        i += step.length;
     }
     out += '"';
     return out;

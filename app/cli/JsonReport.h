@@ -11,7 +11,7 @@ namespace zort::cli {
 // {"entries": [{"path", "code", "recognised", "captions": [line 3, line 4],
 //               "failedChecks": [{"ID_Form", "ID_Section", "ID_Rule", "ID_Check", "Name"}]}]}
 // "captions" is empty when the block has no caption lines. Texts are UTF-8; a file name byte
-// that is not UTF-8 (platform::pathFromNative) is read as Windows-1251, as the printed report
+// that is not UTF-8 (see platform::pathText) is read as Windows-1251, as the printed report
 // reads it.
 class JsonReportWriter
 {

@@ -324,25 +324,57 @@ std::pair<Index, Index> literalBefore(const Tokens &tokens, Index op, TokenKind 
     return {begin, last + 1};
 }
 
+// A lone column name: a word that is none of SQLite's keywords, or a quoted name.
+bool isLoneName(const Tokens &tokens, Index begin, Index end)
+{
+    if (end - begin != 1)
+        return false;
+    const Token &token = at(tokens, begin);
+    if (token.kind == TokenKind::QuotedName)
+        return true;
+    return token.kind == TokenKind::Word && !text::isAsciiDigit(token.text[0])
+           && sqlite3_keyword_check(token.text.data(), static_cast<int>(token.text.size())) == 0;
+}
+
 // Comparisons with a numeric literal compare the other side as a number; comparisons with a
 // text literal ignore case.
+//
+// "Result>0" on a lone name becomes "(Result>0 AND zort_num(Result)>0)": the same truth in
+// every case, since SQLite holds every text greater than any number (a text then passes the
+// first half and the second decides), but the first half is a constraint a workbook table is
+// told of, so that its scan passes over the rows whose numbers fail it before they are sorted
+// or read. Only "greater" comparisons can be helped so.
 void rewriteComparisons(Tokens &tokens)
 {
     constexpr std::string_view collate = " COLLATE zort_nocase";
     for (Index op = 0; op < size(tokens); ++op) {
         if (!isComparison(at(tokens, op)))
             continue;
+        const std::string &symbol = at(tokens, op).text;
         if (const auto [b, e] = literalAfter(tokens, op, TokenKind::Number); b >= 0) {
             const auto [lb, le] = trimmedRange(tokens, operandStart(tokens, op), op);
-            if (lb < le) {
+            if (lb < le && (symbol == ">" || symbol == ">=") && isLoneName(tokens, lb, le)) {
+                const std::string name = joined(tokens, lb, le);
+                const std::string rest = joined(tokens, le, e); // operator and literal
+                replaceRange(tokens, lb, e,
+                             '(' + name + rest + " AND zort_num(" + name + ')' + rest + ')');
+                op = lb;
+            } else if (lb < le) {
                 const Index gap = op - le; // blanks between the operand and the operator
                 replaceRange(tokens, lb, le, "zort_num(" + joined(tokens, lb, le) + ')');
                 op = lb + 1 + gap;
             }
         } else if (const auto [b2, e2] = literalBefore(tokens, op, TokenKind::Number); b2 >= 0) {
             const auto [rb, re] = trimmedRange(tokens, op + 1, operandEnd(tokens, op + 1));
-            if (rb < re)
+            if (rb < re && (symbol == "<" || symbol == "<=") && isLoneName(tokens, rb, re)) {
+                const std::string name = joined(tokens, rb, re);
+                const std::string before = joined(tokens, b2, rb); // literal and operator
+                replaceRange(tokens, b2, re,
+                             '(' + before + name + " AND " + before + "zort_num(" + name + "))");
+                op = b2;
+            } else if (rb < re) {
                 replaceRange(tokens, rb, re, "zort_num(" + joined(tokens, rb, re) + ')');
+            }
         } else if (const auto [tb, te] = literalAfter(tokens, op, TokenKind::Text); tb >= 0) {
             tokens[static_cast<std::size_t>(tb)].text += collate;
         } else if (const auto [tb2, te2] = literalBefore(tokens, op, TokenKind::Text); tb2 >= 0) {

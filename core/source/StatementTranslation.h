@@ -11,8 +11,10 @@ namespace zort {
 //  - "a & b & c" joins texts: zort_concat(a, b, c), where a null operand counts as empty text
 //    and the result is null only when every operand is null;
 //  - a comparison of an expression with a numeric literal compares numbers:
-//    "Result>0" becomes "zort_num(Result)>0", so a text holding a number counts as that number
-//    and any other text fails the comparison;
+//    "x+1>0" becomes "zort_num(x+1)>0", so a text holding a number counts as that number
+//    and any other text fails the comparison; a lone name compared "greater" keeps the plain
+//    comparison beside it, "(Result>0 AND zort_num(Result)>0)", which a workbook table can use
+//    to pass over rows;
 //  - a comparison with a text literal ignores case: the literal gets COLLATE zort_nocase.
 // Texts in single quotes, quoted names and comments are left as they are. Throws
 // DataSourceError for an "&" without an operand or an unterminated quote.

@@ -1,6 +1,7 @@
 #include "CompoundFile.h"
 
 #include "ByteReader.h"
+#include "CheckedSize.h"
 #include "FormatError.h"
 
 #include <algorithm>
@@ -197,8 +198,8 @@ void CompoundFile::readFat(std::uint32_t fatCount, std::uint32_t firstDifat)
 {
     const std::size_t perSector = m_sectorSize / 4;
     // A FAT larger than the file's sectors need describes nothing: never read more of it.
-    const auto wanted = static_cast<std::size_t>(
-            std::min<std::uint64_t>(fatCount, ceilDiv(m_sectorCount, perSector)));
+    const std::size_t wanted = checkedSize(
+            std::min<std::uint64_t>(fatCount, ceilDiv(m_sectorCount, perSector)), "FAT");
     std::vector<std::uint32_t> fatSectors;
     auto take = [&](std::uint32_t s, const std::string &where) {
         if (s >= kMaxRegular)
@@ -364,7 +365,7 @@ void CompoundFile::readDirectory(std::uint32_t firstDirectory, std::uint32_t fir
     readMiniStream(firstMiniFat, root->second.start, root->second.size);
 
     // In-order walk of the root's children; a visited set stops loops.
-    std::vector<bool> seen(static_cast<std::size_t>(entryCount), false);
+    std::vector<bool> seen(checkedSize(entryCount, "каталог"), false);
     std::vector<std::uint32_t> pending;
     auto descend = [&](std::uint32_t from, std::uint32_t next) {
         while (next != kNoEntry) {
@@ -410,7 +411,7 @@ ByteBuffer CompoundFile::readRegular(const Stream &stream) const
     std::uint64_t held = 0;
     for (std::uint32_t s : chain)
         held += std::min<std::uint64_t>(m_sectorSize, m_fileSize - sectorOffset(s));
-    ByteBuffer out(static_cast<std::size_t>(std::min(stream.size, held)));
+    ByteBuffer out(checkedSize(std::min(stream.size, held), "поток \"" + stream.name + "\""));
     std::size_t filled = 0;
     // Sectors that follow one another in the file are read at once.
     for (std::size_t i = 0; i < chain.size() && filled < out.size();) {
@@ -456,7 +457,7 @@ ByteBuffer CompoundFile::readMini(const Stream &stream) const
         if (held >= stream.size)
             break;
     }
-    ByteBuffer out(static_cast<std::size_t>(held));
+    ByteBuffer out(checkedSize(held, "поток \"" + stream.name + "\""));
     std::size_t filled = 0;
     for (const auto &[begin, length] : pieces) {
         readAt(begin, out.span().subspan(filled, length));

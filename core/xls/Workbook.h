@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,11 +54,17 @@ struct DefinedName
 class Workbook
 {
 public:
+    // Files larger than this are refused (Unreadable), on every system alike: no real form
+    // comes near, and reading one costs up to about four times its size, which must still fit
+    // a 32-bit program's 2 GB of address space.
+    static constexpr std::uint64_t maxFileSize = std::uint64_t {256} << 20;
+
     // Throws FormatError (FileNotFound, Unreadable, NotAWorkbook, UnsupportedVersion,
-    // PasswordProtected, Corrupt), its message in Russian naming the file and, for damage,
-    // the record and offset; Unreadable too when memory runs out. Only the parts of the file
-    // the workbook stream lies in are read.
-    static Workbook open(const std::string &path);
+    // PasswordProtected, Corrupt), its message in Russian naming the file (UTF-8 where the
+    // system names files in UTF-16, the name's own bytes elsewhere) and, for damage, the
+    // record and offset; Unreadable too when memory runs out. Only the parts of the file the
+    // workbook stream lies in are read.
+    static Workbook open(const std::filesystem::path &file);
     static Workbook fromBytes(std::vector<std::byte> fileBytes);
     // Reads a bare workbook stream, without the compound file around it; used by tests and
     // fuzzers. Throws as open does, except FileNotFound and Unreadable.

@@ -1,6 +1,8 @@
 // Opening a workbook from a file or its bytes: the compound-file container around the stream.
 #include "ByteReader.h"
 #include "ByteSource.h"
+#include "CheckedSize.h"
+#include "CodePage.h"
 #include "CompoundFile.h"
 #include "FormatError.h"
 #include "ReaderErrors.h"
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
 
 namespace zort::xls {
 
@@ -25,9 +28,6 @@ bool startsWithBof(std::span<const std::byte> bytes)
     return type == 0x0009 || type == 0x0209 || type == 0x0409 || type == 0x0809;
 }
 
-// Workbooks larger than this are refused: no real form comes near.
-constexpr std::uintmax_t maxWorkbookSize = std::uintmax_t(1) << 30;
-
 // A file up to this size is read whole in one go: finding its parts first costs more system
 // calls than the bytes it saves. Larger files are read where their parts are, so that a sparse
 // or padded file costs what its used parts cost.
@@ -38,16 +38,39 @@ std::string quoted(const std::string &path)
     return "\"" + path + "\"";
 }
 
+// The path as messages name it: the name's own bytes where the system names files in bytes,
+// UTF-8 where it names them in UTF-16 (a lone surrogate becomes U+FFFD).
+template<typename Units> std::string nameText(const Units &units)
+{
+    if constexpr (std::is_same_v<typename Units::value_type, char>) {
+        return units;
+    } else {
+        std::string name;
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            char32_t c = static_cast<char16_t>(units[i]);
+            const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()
+                              && static_cast<char16_t>(units[i + 1]) >= 0xDC00
+                              && static_cast<char16_t>(units[i + 1]) <= 0xDFFF;
+            if (pair)
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(units[++i]) - 0xDC00);
+            else if (c >= 0xD800 && c <= 0xDFFF)
+                c = 0xFFFD;
+            appendUtf8(name, c);
+        }
+        return name;
+    }
+}
+
 // A workbook file read where the container says its parts are: only the header, the FAT, the
 // directory and the workbook stream are ever in memory.
 class WorkbookFileSource : public ByteSource
 {
 public:
-    explicit WorkbookFileSource(const std::string &path)
+    WorkbookFileSource(const std::filesystem::path &file, const std::string &path)
         : m_path(path)
     {
         std::error_code error;
-        const auto status = std::filesystem::status(path, error);
+        const auto status = std::filesystem::status(file, error);
         if (!std::filesystem::exists(status))
             throw FormatError(ErrorKind::FileNotFound, "Файл " + quoted(path) + " не найден");
         if (std::filesystem::is_directory(status))
@@ -56,15 +79,15 @@ public:
         if (!std::filesystem::is_regular_file(status))
             throw FormatError(ErrorKind::Unreadable,
                               "Файл " + quoted(path) + " не является обычным файлом");
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
         if (error)
             throw FormatError(ErrorKind::Unreadable,
                               "Не удаётся прочитать файл " + quoted(path) + ": " + error.message());
-        if (size > maxWorkbookSize)
+        if (size > Workbook::maxFileSize)
             throw FormatError(ErrorKind::Unreadable,
                               "Файл " + quoted(path) + " слишком велик для книги Excel");
         m_size = size;
-        m_in.open(path, std::ios::binary);
+        m_in.open(file, std::ios::binary);
         if (!m_in)
             throw FormatError(ErrorKind::Unreadable, "Не удаётся открыть файл " + quoted(path)
                                                              + ": " + std::strerror(errno));
@@ -134,12 +157,13 @@ Workbook Workbook::fromBytes(std::vector<std::byte> fileBytes)
     return guarded({}, [&] { return fromWholeFile(Storage {std::move(fileBytes), {}}, {}); });
 }
 
-Workbook Workbook::open(const std::string &path)
+Workbook Workbook::open(const std::filesystem::path &location)
 {
+    const std::string path = nameText(location.native());
     return guarded(path, [&] {
-        const WorkbookFileSource file(path);
+        const WorkbookFileSource file(location, path);
         if (file.size() <= readWholeUpTo) {
-            ByteBuffer whole(static_cast<std::size_t>(file.size()));
+            ByteBuffer whole(checkedSize(file.size(), "файл"));
             file.read(0, whole.span());
             return fromWholeFile(Storage {{}, std::move(whole)}, path);
         }
@@ -164,8 +188,8 @@ Workbook Workbook::open(const std::string &path)
             // Only a BIFF5/8 BOF makes the rest worth reading: an older one is refused on its
             // first record, which the file's first bytes hold.
             const bool current = loadU16(start) == 0x0809;
-            ByteBuffer whole(static_cast<std::size_t>(
-                    current ? file.size() : std::min<std::uint64_t>(file.size(), 4096)));
+            ByteBuffer whole(checkedSize(
+                    current ? file.size() : std::min<std::uint64_t>(file.size(), 4096), "файл"));
             file.read(0, whole.span());
             stream = std::move(whole);
         }

@@ -3,10 +3,6 @@
 #include "OddForms.h"
 #include "ZortCheckProcess.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,9 +11,11 @@ using namespace zort::test;
 namespace {
 
 // The entries of a --json run.
-nlohmann::json entries(const QStringList &paths)
+nlohmann::json entries(const std::vector<std::string> &paths)
 {
-    const Outcome run = zortCheck(QStringList {"--json"} + paths);
+    std::vector<std::string> arguments {"--json"};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    const Outcome run = zortCheck(arguments);
     EXPECT_TRUE(run.status == 0 || run.status == 1) << run.err;
     try {
         return nlohmann::json::parse(run.out).at("entries");
@@ -32,23 +30,22 @@ class ZortCheckIsolation : public testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    QString write(const std::string &name, const FormLayout &layout)
+    std::string write(const std::string &name, const FormLayout &layout)
     {
-        const QString path = m_dir.filePath(QString::fromStdString(name) + ".xls");
+        const std::string path = m_dir.filePath(name + ".xls");
         const std::vector<std::byte> bytes = buildForm(layout);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        EXPECT_TRUE(writeAll(
+                path, std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size())));
         return path;
     }
 
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir;
 };
 
 TEST_F(ZortCheckIsolation, OddWorkbooksGetTheirOwnVerdictsAndLeaveTheGoodOnesAlone)
 {
-    const QString good = write("good-errors", goodFormWithErrors());
-    const QString clean = write("good-clean", goodCleanForm());
+    const std::string good = write("good-errors", goodFormWithErrors());
+    const std::string clean = write("good-clean", goodCleanForm());
     const nlohmann::json goodAlone = entries({good}).at(0);
     const nlohmann::json cleanAlone = entries({clean}).at(0);
     ASSERT_EQ(goodAlone.at("failedChecks").size(), 2u) << goodAlone.dump();
@@ -56,11 +53,11 @@ TEST_F(ZortCheckIsolation, OddWorkbooksGetTheirOwnVerdictsAndLeaveTheGoodOnesAlo
 
     for (const OddForm &odd : oddForms()) {
         SCOPED_TRACE(odd.name);
-        const QString path = write(odd.name, odd.layout);
+        const std::string path = write(odd.name, odd.layout);
         if (odd.verdict == OddVerdict::RunEnds) {
             const Outcome run = zortCheck({good, path, clean});
             EXPECT_EQ(run.status, 2);
-            EXPECT_EQ(run.err, "В книге \"" + path.toStdString() + "\" у таблицы \"" + odd.table
+            EXPECT_EQ(run.err, "В книге \"" + path + "\" у таблицы \"" + odd.table
                                        + "\" нет столбца \"" + odd.column + "\"\n");
             // Checked after it, in a run of their own, the good forms are as before.
             EXPECT_EQ(entries({clean, good}), nlohmann::json::array({cleanAlone, goodAlone}));
@@ -72,13 +69,13 @@ TEST_F(ZortCheckIsolation, OddWorkbooksGetTheirOwnVerdictsAndLeaveTheGoodOnesAlo
         EXPECT_EQ(all[2], cleanAlone);
         EXPECT_EQ(all[4], goodAlone);
         EXPECT_EQ(all[1], all[3]);
-        EXPECT_EQ(all[1].at("path"), path.toStdString());
+        EXPECT_EQ(all[1].at("path"), path);
         if (odd.verdict == OddVerdict::NotRecognised) {
             EXPECT_EQ(all[1].at("code"), "0");
             EXPECT_FALSE(all[1].at("recognised").get<bool>());
         } else {
             nlohmann::json expected = goodAlone;
-            expected["path"] = path.toStdString();
+            expected["path"] = path;
             EXPECT_EQ(all[1], expected);
         }
     }

@@ -3,13 +3,11 @@
 // below 64 MiB plus four times the file's size, and its report must hold every check.
 #include "Sanitized.h"
 #include "WorkbookBuilder.h"
+#include "ZortCheckProcess.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <string>
 #include <sys/resource.h>
 
@@ -57,23 +55,18 @@ TEST(MemoryBomb, OneLongSharedStringInEveryFailedCheckCostsItsSizeOnce)
 {
     if (kSanitized)
         GTEST_SKIP() << "peak memory is not measured under the sanitizers";
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
-    const QString form = dir.filePath(QStringLiteral("bomb.xls"));
+    const std::string form = dir.filePath("bomb.xls");
     const std::vector<std::byte> bytes = sharedStringBomb();
-    {
-        QFile file(form);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
-    }
+    ASSERT_TRUE(writeAll(form,
+                         std::string(reinterpret_cast<const char *>(bytes.data()), bytes.size())));
     // The report itself is large (4 GB of text): it goes to the temporary folder.
-    const QString report = dir.filePath(QStringLiteral("Errors.txt"));
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(QStringLiteral(ZORT_CHECK_EXE), {QStringLiteral("--report"), report, form});
-    ASSERT_TRUE(process.waitForFinished(600000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
+    const std::string report = dir.filePath("Errors.txt");
+    ChildSetting setting;
+    setting.timeLimitSeconds = 600;
+    const Outcome run = zortCheck({"--report", report, form}, setting);
+    EXPECT_EQ(run.status, 1) << run.err;
 
     rusage usage {};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
@@ -86,8 +79,8 @@ TEST(MemoryBomb, OneLongSharedStringInEveryFailedCheckCostsItsSizeOnce)
 
     // Every failed check is in the report: its name in Windows-1251, one byte a character,
     // and a line end.
-    const qint64 expectedAtLeast = qint64(kChecks) * (kTextLength + 2);
-    EXPECT_GT(QFileInfo(report).size(), expectedAtLeast);
+    const std::uintmax_t expectedAtLeast = std::uintmax_t(kChecks) * (kTextLength + 2);
+    EXPECT_GT(std::filesystem::file_size(report), expectedAtLeast);
 }
 
 } // namespace

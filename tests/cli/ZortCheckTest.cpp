@@ -2,18 +2,13 @@
 #include "WorkbookBuilder.h"
 #include "ZortCheckProcess.h"
 
-#include <QByteArray>
-#include <QDate>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
-
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -31,20 +27,23 @@ namespace {
 using zort::test::Outcome;
 using zort::test::zortCheck;
 
-const QString examples = QStringLiteral(ZORT_SOURCE_DIR "/examples/");
-const QString fixtures = QStringLiteral(ZORT_SOURCE_DIR "/tests/fixtures/");
-const QString clean = examples + "form-0606024-clean.xls";
-const QString errors = examples + "form-0606026-errors.xls";
-const QString templ = examples + "template-0606021.xlt";
-const QString unknown = examples + "unknown-0710001.xls";
+using zort::test::readAll;
+using zort::test::TemporaryFolder;
+
+const std::string examples = ZORT_SOURCE_DIR "/examples/";
+const std::string fixtures = ZORT_SOURCE_DIR "/tests/fixtures/";
+const std::string clean = examples + "form-0606024-clean.xls";
+const std::string errors = examples + "form-0606026-errors.xls";
+const std::string templ = examples + "template-0606021.xlt";
+const std::string unknown = examples + "unknown-0710001.xls";
 
 // Placeholders in an expected report for the lines that carry the clock.
 const std::string dateLine = "<date line>";
 const std::string closingLine = "<closing line>";
 
-std::vector<std::string> block(const QString &path, std::vector<std::string> middle)
+std::vector<std::string> block(const std::string &path, std::vector<std::string> middle)
 {
-    std::vector<std::string> lines {"Файл: " + path.toStdString(), dateLine};
+    std::vector<std::string> lines {"Файл: " + path, dateLine};
     lines.insert(lines.end(), middle.begin(), middle.end());
     lines.insert(lines.end(), {closingLine, "", "", ""});
     return lines;
@@ -94,12 +93,40 @@ std::vector<std::string> split(const std::string &text, const std::string &end)
     return lines;
 }
 
+// The size of a file; 0 when there is none.
+std::uint64_t fileSize(const std::string &path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// A new folder of count forms, hard links to the clean example named 0000.xls, 0001.xls...
+bool makeFolderOfForms(const std::string &folder, int count)
+{
+    if (!std::filesystem::create_directory(folder))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/%04d.xls", i);
+        if (::link(clean.c_str(), (folder + name).c_str()) != 0)
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::string> todayAsReported()
 {
     // Either side of midnight, should the run cross it.
-    const QDate today = QDate::currentDate();
-    return {today.toString("dd.MM.yyyy").toStdString(),
-            today.addDays(-1).toString("dd.MM.yyyy").toStdString()};
+    const auto asReported = [](std::time_t at) {
+        std::tm local {};
+        ::localtime_r(&at, &local);
+        char text[16];
+        std::strftime(text, sizeof text, "%d.%m.%Y", &local);
+        return std::string(text);
+    };
+    const std::time_t now = std::time(nullptr);
+    return {asReported(now), asReported(now - 24 * 60 * 60)};
 }
 
 // Compares the report's lines with the expected ones; prefix is "Дата: " and "Проверка
@@ -138,10 +165,22 @@ std::string asIs(const std::string &text)
 // UTF-8 to Windows-1251 for the characters the examples use; anything else fails the test.
 std::string windows1251(const std::string &utf8)
 {
-    const QString text = QString::fromStdString(utf8);
     std::string out;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
+    for (std::size_t i = 0; i < utf8.size();) {
+        // The examples' texts are valid UTF-8 of at most three bytes a character.
+        const auto byte = [&](std::size_t k) {
+            return char32_t(static_cast<unsigned char>(utf8[k]));
+        };
+        char32_t u = byte(i);
+        if (u >= 0xE0) {
+            u = ((u & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+            i += 3;
+        } else if (u >= 0xC0) {
+            u = ((u & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+            i += 2;
+        } else {
+            ++i;
+        }
         if (u < 0x80)
             out += char(u);
         else if (u >= 0x0410 && u <= 0x044F)
@@ -172,14 +211,6 @@ void expectTerminalReport(const std::string &text, const std::vector<std::string
     expectLines(split(text, "\n"), expected, "Дата: ", "Проверка завершена: ", asIs);
 }
 
-std::string readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read " + path.toStdString() + ">";
-    return file.readAll().toStdString();
-}
-
 TEST(ZortCheck, PrintsTheReportOfTheExamplesInTheirOrder)
 {
     const Outcome run = zortCheck({clean, errors, templ, unknown});
@@ -190,13 +221,10 @@ TEST(ZortCheck, PrintsTheReportOfTheExamplesInTheirOrder)
 
 TEST(ZortCheck, WritesTheReportFileInWindows1251WithCrLf)
 {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
-    const QString reportFile = dir.filePath("Отчёт.txt");
-    QFile stale(reportFile);
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("an earlier run's text, to be replaced\r\n");
-    stale.close();
+    const std::string reportFile = dir.filePath("Отчёт.txt");
+    ASSERT_TRUE(zort::test::writeAll(reportFile, "an earlier run's text, to be replaced\r\n"));
 
     const Outcome run = zortCheck({"--report", reportFile, errors, unknown});
     EXPECT_EQ(run.status, 1);
@@ -213,14 +241,14 @@ TEST(ZortCheck, WritesTheReportFileInWindows1251WithCrLf)
 
 TEST(ZortCheck, FolderStandsForItsWorkbooksInNameOrder)
 {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
-    const QDir folder(dir.path());
-    ASSERT_TRUE(folder.mkdir("sub"));
+    const std::filesystem::path folder = dir.path();
+    ASSERT_TRUE(std::filesystem::create_directory(folder / "sub"));
     for (const char *name : {"b.XLS", "a.xlt", "C.xls", "sub/d.xls", "notes.txt", "e.xlsx"})
-        ASSERT_TRUE(QFile::copy(clean, folder.filePath(name))) << name;
+        ASSERT_TRUE(std::filesystem::copy_file(clean, folder / name)) << name;
 
-    const Outcome run = zortCheck({folder.path()});
+    const Outcome run = zortCheck({folder.string()});
     EXPECT_EQ(run.status, 0) << "every form recognised, no check failed";
     EXPECT_EQ(run.err, "");
     std::vector<std::string> files;
@@ -228,19 +256,19 @@ TEST(ZortCheck, FolderStandsForItsWorkbooksInNameOrder)
         if (line.starts_with("Файл: "))
             files.push_back(line);
     }
-    const std::string base = "Файл: " + QDir::cleanPath(folder.absolutePath()).toStdString();
+    const std::string base = "Файл: " + folder.string();
     EXPECT_EQ(files,
               (std::vector<std::string> {base + "/a.xlt", base + "/b.XLS", base + "/C.xls"}));
 }
 
 TEST(ZortCheck, JsonListsEachEntryWithItsFailedChecks)
 {
-    const QString missing = QDir::cleanPath(QDir::current().absoluteFilePath("no-such-form.xls"));
+    const std::string missing = (std::filesystem::current_path() / "no-such-form.xls").string();
     const Outcome run = zortCheck({"--json", errors, unknown, "no-such-form.xls", templ});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
     const nlohmann::json expected = nlohmann::json::parse(R"json({"entries": [
-        {"path": ")json" + errors.toStdString() + R"json(", "code": "0606026", "recognised": true,
+        {"path": ")json" + errors + R"json(", "code": "0606026", "recognised": true,
          "captions": ["Форма № 26-РС «Сведения о работах по договорам подряда»",
                       "Наименование организации: АО «Вологдастрой»"],
          "failedChecks": [
@@ -252,11 +280,11 @@ TEST(ZortCheck, JsonListsEachEntryWithItsFailedChecks)
              "Name": "Раздел 1: значения показателей не могут быть отрицательными"},
             {"ID_Form": "1", "ID_Section": "2", "ID_Rule": "1", "ID_Check": "1",
              "Name": "Раздел 2: численность женщин (строка 07) не может быть больше среднесписочной численности (строка 06)"}]},
-        {"path": ")json" + unknown.toStdString() + R"json(", "code": "0", "recognised": false,
+        {"path": ")json" + unknown + R"json(", "code": "0", "recognised": false,
          "captions": [], "failedChecks": []},
-        {"path": ")json" + missing.toStdString() + R"json(", "code": "0", "recognised": false,
+        {"path": ")json" + missing + R"json(", "code": "0", "recognised": false,
          "captions": [], "failedChecks": []},
-        {"path": ")json" + templ.toStdString() + R"json(", "code": "0606021", "recognised": true,
+        {"path": ")json" + templ + R"json(", "code": "0606021", "recognised": true,
          "captions": ["Форма № 21-РС «Сведения о ремонтно-строительных работах»",
                       "Наименование организации: "],
          "failedChecks": []}]})json");
@@ -269,12 +297,11 @@ TEST(ZortCheck, JsonListsEachEntryWithItsFailedChecks)
 // nothing after it.
 TEST(ZortCheck, RunEndedByAnErrorKeepsTheBlocksBeforeIt)
 {
-    const QString noChecks = fixtures + "lo-no-checks.xls";
+    const std::string noChecks = fixtures + "lo-no-checks.xls";
     const Outcome run = zortCheck({clean, noChecks, errors});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "В книге \"" + noChecks.toStdString() + "\" нет таблицы \"T_Check\"\n");
-    const std::vector<std::string> partial {"Файл: " + noChecks.toStdString(), dateLine,
-                                            "Форма № 20-РС",
+    EXPECT_EQ(run.err, "В книге \"" + noChecks + "\" нет таблицы \"T_Check\"\n");
+    const std::vector<std::string> partial {"Файл: " + noChecks, dateLine, "Форма № 20-РС",
                                             "Наименование организации: ООО «Ромашка»"};
     std::vector<std::string> expected = cleanBlock;
     expected.insert(expected.end(), partial.begin(), partial.end());
@@ -284,7 +311,7 @@ TEST(ZortCheck, RunEndedByAnErrorKeepsTheBlocksBeforeIt)
 struct StatusCase
 {
     const char *what;
-    QStringList arguments;
+    std::vector<std::string> arguments;
     int status;
     std::string err; // standard error, exactly
 
@@ -359,47 +386,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZortCheck, EmptyFolderLeavesNothingToCheck)
 {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
-    const QString reportFile = dir.filePath("Errors.txt");
-    const Outcome run = zortCheck({"--report", reportFile, dir.path()});
+    const std::string reportFile = dir.filePath("Errors.txt");
+    const Outcome run = zortCheck({"--report", reportFile, dir.path().string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "Выберите документ для проверки.\n");
-    EXPECT_FALSE(QFile::exists(reportFile)) << "nothing was checked, so nothing is written";
+    EXPECT_FALSE(std::filesystem::exists(reportFile))
+            << "nothing was checked, so nothing is written";
 }
 
 TEST(ZortCheck, ReportNeverOverwritesAWorkbookItChecks)
 {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
-    const QString workbook = dir.filePath("form.xls");
-    ASSERT_TRUE(QFile::copy(clean, workbook));
-    const QByteArray before = QByteArray::fromStdString(readAll(workbook));
+    const std::string workbook = dir.filePath("form.xls");
+    ASSERT_TRUE(std::filesystem::copy_file(clean, workbook));
+    const std::string before = readAll(workbook);
     // Other names of the same file: a hard link (the path compares unequal even made
     // canonical), a symbolic link, a path through "..".
-    const QString hardLink = dir.filePath("Errors.txt");
-    ASSERT_EQ(::link(QFile::encodeName(workbook).constData(),
-                     QFile::encodeName(hardLink).constData()),
-              0);
-    const QString symbolicLink = dir.filePath("report.txt");
-    ASSERT_TRUE(QFile::link(workbook, symbolicLink));
-    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    const std::string hardLink = dir.filePath("Errors.txt");
+    ASSERT_EQ(::link(workbook.c_str(), hardLink.c_str()), 0);
+    const std::string symbolicLink = dir.filePath("report.txt");
+    ASSERT_EQ(::symlink(workbook.c_str(), symbolicLink.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() / "sub"));
 
-    const std::vector<std::pair<QString, QStringList>> cases {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases {
             {hardLink, {workbook}},
-            {hardLink, {dir.path()}}, // the workbook found in its folder
+            {hardLink, {dir.path().string()}}, // the workbook found in its folder
             {symbolicLink, {clean, workbook}},
             {dir.filePath("sub/../form.xls"), {workbook}},
             {workbook, {hardLink}},
     };
     for (const auto &[reportFile, paths] : cases) {
-        QStringList arguments {"--report", reportFile};
-        arguments << paths;
+        std::vector<std::string> arguments {"--report", reportFile};
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
         const Outcome run = zortCheck(arguments);
-        EXPECT_EQ(run.status, 64) << reportFile.toStdString();
+        EXPECT_EQ(run.status, 64) << reportFile;
         EXPECT_NE(run.err.find("одна из проверяемых книг"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(QByteArray::fromStdString(readAll(workbook)), before) << reportFile.toStdString();
+        EXPECT_EQ(readAll(workbook), before) << reportFile;
     }
 }
 
@@ -416,37 +442,6 @@ TEST(ZortCheck, HelpSaysWhereTheWindowsReportGoes)
     EXPECT_TRUE(version.out.starts_with("zort-check ")) << version.out;
 }
 
-// Runs zort-check with arguments given as the bytes the system passes, which need not be UTF-8
-// (QProcess would convert them); standard output and error go through files.
-Outcome zortCheckBytes(const std::vector<std::string> &arguments, const QTemporaryDir &dir)
-{
-    const std::string out = dir.filePath("stdout").toStdString();
-    const std::string err = dir.filePath("stderr").toStdString();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
-        ::setenv("LANG", "ru_RU.UTF-8", 1);
-        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(outFd, 1);
-        ::dup2(errFd, 2);
-        std::vector<char *> argv {const_cast<char *>(ZORT_CHECK_EXE)};
-        for (const std::string &argument : arguments)
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::alarm(60);
-        ::execv(ZORT_CHECK_EXE, argv.data());
-        std::_Exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    Outcome run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    run.out = readAll(dir.filePath("stdout"));
-    run.err = readAll(dir.filePath("stderr"));
-    return run;
-}
-
 void copyBytes(const std::string &from, const std::string &to)
 {
     std::ifstream in(from, std::ios::binary);
@@ -459,17 +454,17 @@ void copyBytes(const std::string &from, const std::string &to)
 // folder, checked as the very file it is, and named in the report by its own bytes.
 TEST(ZortCheck, FileNamesThatAreNotUtf8AreCheckedAndReportedAsTheirBytes)
 {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string folder = dir.path().toStdString() + "/forms";
+    const std::string folder = dir.filePath("forms");
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     // "Форма.xls" in Windows-1251; then 0x98 (unassigned in Windows-1251) and a broken UTF-8
     // sequence.
     const std::string windows1251Name = folder + "/\xD4\xEE\xF0\xEC\xE0.xls";
     const std::string brokenName = folder + "/x\x98\xC3(.xlt";
-    copyBytes(clean.toStdString(), windows1251Name);
-    copyBytes(templ.toStdString(), brokenName);
-    const std::string reportFile = dir.path().toStdString() + "/Errors.txt";
+    copyBytes(clean, windows1251Name);
+    copyBytes(templ, brokenName);
+    const std::string reportFile = dir.filePath("Errors.txt");
 
     const std::string fileLine = windows1251("Файл: ");
     struct Run
@@ -483,11 +478,11 @@ TEST(ZortCheck, FileNamesThatAreNotUtf8AreCheckedAndReportedAsTheirBytes)
             {{"--report", reportFile, windows1251Name, brokenName}, {windows1251Name, brokenName}},
     };
     for (const Run &r : runs) {
-        const Outcome run = zortCheckBytes(r.arguments, dir);
+        const Outcome run = zortCheck(r.arguments);
         EXPECT_EQ(run.status, 0) << "both recognised, no check failed: " << run.err;
         EXPECT_EQ(run.err, "");
         std::vector<std::string> files;
-        std::vector<std::string> lines = split(readAll(QString::fromStdString(reportFile)), "\r\n");
+        std::vector<std::string> lines = split(readAll(reportFile), "\r\n");
         for (const std::string &line : lines) {
             if (line.starts_with(fileLine))
                 files.push_back(line.substr(fileLine.size()));
@@ -499,11 +494,11 @@ TEST(ZortCheck, FileNamesThatAreNotUtf8AreCheckedAndReportedAsTheirBytes)
     }
 
     // Printed and in JSON, the name reads as Windows-1251, as the report's text does.
-    const Outcome printed = zortCheckBytes({windows1251Name}, dir);
+    const Outcome printed = zortCheck({windows1251Name});
     EXPECT_EQ(printed.status, 0) << printed.err;
     EXPECT_NE(printed.out.find("Файл: " + folder + "/Форма.xls\n"), std::string::npos)
             << printed.out;
-    const Outcome json = zortCheckBytes({"--json", folder}, dir);
+    const Outcome json = zortCheck({"--json", folder});
     EXPECT_EQ(json.status, 0) << json.err;
     nlohmann::json parsed;
     ASSERT_NO_THROW(parsed = nlohmann::json::parse(json.out)) << json.out;
@@ -512,26 +507,18 @@ TEST(ZortCheck, FileNamesThatAreNotUtf8AreCheckedAndReportedAsTheirBytes)
     EXPECT_EQ(parsed["entries"][0]["path"], folder + "/x\u0098\u0413(.xlt");
     EXPECT_EQ(parsed["entries"][1]["path"], folder + "/Форма.xls");
     EXPECT_EQ(parsed["entries"][1]["code"], "0606024");
-
-    // The toolkit's temporary folder cannot remove names it cannot spell.
-    ::unlink(windows1251Name.c_str());
-    ::unlink(brokenName.c_str());
 }
 
 // Another program holding the report (an flock, or a record lock by fcntl or lockf): the run
 // ends at its first block with "I/O error 32" and the file is left as it was.
 TEST(ZortCheck, AReportLockedByAnotherProgramIsLeftAlone)
 {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
-    const QString reportFile = dir.filePath("Errors.txt");
+    const std::string reportFile = dir.filePath("Errors.txt");
     for (const char *kind : {"flock", "lockf"}) {
-        {
-            QFile file(reportFile);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("another program's text\r\n");
-        }
-        const int fd = ::open(QFile::encodeName(reportFile).constData(), O_WRONLY);
+        ASSERT_TRUE(zort::test::writeAll(reportFile, "another program's text\r\n"));
+        const int fd = ::open(reportFile.c_str(), O_WRONLY);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(std::string(kind) == "flock" ? ::flock(fd, LOCK_EX) : ::lockf(fd, F_LOCK, 0), 0);
         const Outcome run = zortCheck({"--report", reportFile, clean, errors});
@@ -545,14 +532,14 @@ TEST(ZortCheck, AReportLockedByAnotherProgramIsLeftAlone)
 // A pipe or a device named as the report is refused at once; nothing waits for a reader.
 TEST(ZortCheck, AReportThatIsNoFileFailsAtOnce)
 {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
-    const QString fifo = dir.filePath("fifo");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    for (const QString &reportFile : {fifo, QStringLiteral("/dev/null"), dir.path()}) {
+    const std::string fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string &reportFile : {fifo, std::string("/dev/null"), dir.path().string()}) {
         const Outcome run = zortCheck({"--report", reportFile, clean});
-        EXPECT_EQ(run.status, 2) << reportFile.toStdString();
-        EXPECT_EQ(run.err, "File access denied.\n") << reportFile.toStdString();
+        EXPECT_EQ(run.status, 2) << reportFile;
+        EXPECT_EQ(run.err, "File access denied.\n") << reportFile;
         EXPECT_EQ(run.out, "");
     }
 }
@@ -561,31 +548,33 @@ TEST(ZortCheck, AReportThatIsNoFileFailsAtOnce)
 // "I/O error 32" and writes nothing; the first ends with exactly its own blocks.
 TEST(ZortCheck, TwoRunsOnOneReportDoNotMix)
 {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
-    const QDir folder(dir.path());
-    ASSERT_TRUE(folder.mkdir("forms"));
-    const int forms = 400;
-    for (int i = 0; i < forms; ++i) {
-        const QString name =
-                folder.filePath(QStringLiteral("forms/%1.xls").arg(i, 4, 10, QChar(u'0')));
-        ASSERT_EQ(::link(QFile::encodeName(clean).constData(), QFile::encodeName(name).constData()),
-                  0);
-    }
-    const QString reportFile = dir.filePath("Errors.txt");
-    QProcess first;
-    first.start(QStringLiteral(ZORT_CHECK_EXE), {"--report", reportFile, folder.filePath("forms")});
-    ASSERT_TRUE(first.waitForStarted());
+    const std::string forms = dir.filePath("forms");
+    const int formCount = 400;
+    ASSERT_TRUE(makeFolderOfForms(forms, formCount));
+    const std::string reportFile = dir.filePath("Errors.txt");
+    const pid_t first = zort::test::startChild(ZORT_CHECK_EXE, {"--report", reportFile, forms},
+                                               dir.filePath("stdout"), dir.filePath("stderr"));
+    ASSERT_GT(first, 0);
     // Once the first block is there, the run holds the report.
-    QElapsedTimer waited;
-    waited.start();
-    while (QFileInfo(reportFile).size() == 0 && first.state() == QProcess::Running
-           && waited.elapsed() < 30000)
-        QThread::msleep(2);
+    int firstStatus = 0;
+    bool firstEnded = false;
+    const auto stillRunning = [&] {
+        if (!firstEnded)
+            firstEnded = ::waitpid(first, &firstStatus, WNOHANG) == first;
+        return !firstEnded;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fileSize(reportFile) == 0 && stillRunning()
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const Outcome second = zortCheck({"--report", reportFile, errors});
-    const bool overlapped = first.state() == QProcess::Running;
-    ASSERT_TRUE(first.waitForFinished(120000));
-    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    const bool overlapped = stillRunning();
+    if (!firstEnded) {
+        ASSERT_EQ(::waitpid(first, &firstStatus, 0), first);
+    }
+    EXPECT_EQ(zort::test::statusOf(firstStatus), 0) << readAll(dir.filePath("stderr"));
     if (!overlapped)
         GTEST_SKIP() << "the first run ended before the second started";
     EXPECT_EQ(second.status, 2);
@@ -595,16 +584,54 @@ TEST(ZortCheck, TwoRunsOnOneReportDoNotMix)
     std::size_t blocks = 0;
     for (std::size_t at = 0; (at = report.find(fileLine, at)) != std::string::npos; ++at)
         ++blocks;
-    EXPECT_EQ(blocks, std::size_t(forms));
-    EXPECT_EQ(report.find(errors.toStdString()), std::string::npos);
+    EXPECT_EQ(blocks, std::size_t(formCount));
+    EXPECT_EQ(report.find(errors), std::string::npos);
+}
+
+// A run killed half-way leaves no file anywhere: the printed report (and the report behind the
+// JSON) goes straight to standard output, never through a temporary file, so nothing is left
+// in the temporary folder or the working folder to clean up.
+TEST(ZortCheck, AKilledRunLeavesNoTemporaryFile)
+{
+    TemporaryFolder dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string forms = dir.filePath("forms");
+    ASSERT_TRUE(makeFolderOfForms(forms, 400));
+    const std::string temporary = dir.filePath("tmp");
+    const std::string working = dir.filePath("work");
+    ASSERT_TRUE(std::filesystem::create_directory(temporary));
+    ASSERT_TRUE(std::filesystem::create_directory(working));
+    const zort::test::ChildSetting setting {{{"TMPDIR", temporary}, {"TEMP", temporary}}, working};
+    const std::string out = dir.filePath("stdout");
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string> {forms}, std::vector<std::string> {"--json", forms}}) {
+        SCOPED_TRACE(arguments.front());
+        const pid_t run = zort::test::startChild(ZORT_CHECK_EXE, arguments, out,
+                                                 dir.filePath("stderr"), setting);
+        ASSERT_GT(run, 0);
+        // Killed once it has printed something: well into the run, far from its end.
+        int status = 0;
+        bool ended = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (fileSize(out) == 0 && !(ended = ::waitpid(run, &status, WNOHANG) == run)
+               && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!ended) {
+            ::kill(run, SIGKILL);
+            ASSERT_EQ(::waitpid(run, &status, 0), run);
+        }
+        EXPECT_EQ(zort::test::statusOf(status), 1000 + SIGKILL) << "the run ended before the kill";
+        EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "left in the temporary folder";
+        EXPECT_TRUE(std::filesystem::is_empty(working)) << "left in the working folder";
+    }
 }
 
 // A form whose many failed checks all name one long shared text: the report runs to tens of
-// megabytes, and printing it (read and converted a piece at a time) costs no more memory than
-// writing it to a file. Peak memory is read from the finished child's resource usage.
+// megabytes, and printing it (line by line as it is made) costs no more memory than writing it
+// to a file. Peak memory is read from the finished child's resource usage.
 TEST(ZortCheck, ALargeReportIsWrittenAndPrintedInBoundedMemory)
 {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
     const int checks = 1500;
     const std::string longText(32767, 'x');
@@ -624,9 +651,9 @@ TEST(ZortCheck, ALargeReportIsWrittenAndPrintedInBoundedMemory)
     }
     book.addName("T_Check", 1,
                  {.firstRow = 0, .lastRow = checks, .firstColumn = 0, .lastColumn = 5});
-    const std::string workbook = dir.filePath("bomb.xls").toStdString();
+    const std::string workbook = dir.filePath("bomb.xls");
     book.writeFile(workbook);
-    const std::string reportFile = dir.filePath("Errors.txt").toStdString();
+    const std::string reportFile = dir.filePath("Errors.txt");
     const auto reportSize = std::uint64_t(checks) * (longText.size() + 2);
 
     struct Case
@@ -662,8 +689,7 @@ TEST(ZortCheck, ALargeReportIsWrittenAndPrintedInBoundedMemory)
         RecordProperty(std::string("peak_MiB_") + (c.what[0] == '-' ? "report" : "printed"),
                        int(peakMiB.back()));
         if (c.arguments.front() == "--report") {
-            EXPECT_GT(QFileInfo(QString::fromStdString(reportFile)).size(), qint64(reportSize))
-                    << "every failed check reached the report";
+            EXPECT_GT(fileSize(reportFile), reportSize) << "every failed check reached the report";
         }
     }
     ASSERT_EQ(peakMiB.size(), 2u);
@@ -681,33 +707,29 @@ TEST(ZortCheck, OutputThatCannotBeWrittenFailsTheRun)
     struct Case
     {
         const char *what;
-        QStringList arguments;
+        std::vector<std::string> arguments;
         bool sizeLimit; // else a full disk
         const char *error;
     };
     const Case cases[] = {
             {"report on a full disk", {clean}, false, "I/O error 28"},
-            {"json on a full disk", {QStringLiteral("--json"), clean}, false, "I/O error 28"},
-            {"dump on a full disk", {QStringLiteral("--dump"), errors}, false, "I/O error 28"},
-            {"help on a full disk", {QStringLiteral("--help")}, false, "I/O error 28"},
-            {"dump past the size limit", {QStringLiteral("--dump"), errors}, true, "I/O error 27"},
-            {"json past the size limit", {QStringLiteral("--json"), clean}, true, "I/O error 27"},
+            {"json on a full disk", {"--json", clean}, false, "I/O error 28"},
+            {"dump on a full disk", {"--dump", errors}, false, "I/O error 28"},
+            {"help on a full disk", {"--help"}, false, "I/O error 28"},
+            {"dump past the size limit", {"--dump", errors}, true, "I/O error 27"},
+            {"json past the size limit", {"--json", clean}, true, "I/O error 27"},
     };
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     ASSERT_TRUE(dir.isValid());
     for (const Case &c : cases) {
         // $0 names where the output goes; the size limit is set before zort-check starts.
-        const QString script = c.sizeLimit ? QStringLiteral("ulimit -f 0; exec \"$@\" > \"$0\"")
-                                           : QStringLiteral("exec \"$@\" > \"$0\"");
-        const QString output = c.sizeLimit ? dir.filePath("out") : QStringLiteral("/dev/full");
-        QProcess process;
-        process.start(QStringLiteral("/bin/sh"), QStringList {QStringLiteral("-c"), script, output,
-                                                              QStringLiteral(ZORT_CHECK_EXE)}
-                                                         + c.arguments);
-        ASSERT_TRUE(process.waitForFinished(60000)) << c.what;
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << c.what;
-        EXPECT_EQ(process.exitCode(), 2) << c.what;
-        const std::string err = process.readAllStandardError().toStdString();
-        EXPECT_NE(err.find(c.error), std::string::npos) << c.what << ": " << err;
+        const std::string script =
+                c.sizeLimit ? "ulimit -f 0; exec \"$@\" > \"$0\"" : "exec \"$@\" > \"$0\"";
+        const std::string output = c.sizeLimit ? dir.filePath("out") : "/dev/full";
+        std::vector<std::string> arguments {"-c", script, output, ZORT_CHECK_EXE};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome run = zort::test::runChild("/bin/sh", arguments);
+        EXPECT_EQ(run.status, 2) << c.what;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.what << ": " << run.err;
     }
 }

@@ -1,5 +1,6 @@
 #include "CheckRun.h"
 
+#include "FakeWorkbookSource.h"
 #include "FormChecker.h"
 #include "MemoryWorkbooks.h"
 #include "Platform.h"

@@ -247,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "T_Check where Result>0 Order by ID_Form, ID_Section, ID_Rule, "
                                  "ID_Check",
                                  "Select ID_Form, ID_Section, ID_Rule, ID_Check, Name, Result from "
-                                 "T_Check where zort_num(Result)>0 Order by ID_Form, ID_Section, "
+                                 "T_Check where (Result>0 AND zort_num(Result)>0) Order by "
+                                 "ID_Form, ID_Section, "
                                  "ID_Rule, ID_Check"},
                 // Chains, groups, calls and arithmetic, which binds more tightly than "&".
                 TranslationCase {"select a & b & c from t", "select zort_concat(a, b, c) from t"},
@@ -263,26 +264,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  "select a from t where zort_concat(a, b) = 'xy' COLLATE "
                                  "zort_nocase"},
                 TranslationCase {"select case when a > 1 then a & b else c end from t",
-                                 "select case when zort_num(a) > 1 then zort_concat(a, b) else c "
+                                 "select case when (a > 1 AND zort_num(a) > 1) then zort_concat(a, "
+                                 "b) else c "
                                  "end from t"},
                 // Numeric literals on either side, signed, in groups, with AND and NOT.
                 TranslationCase {"select a from t where 0 < Result",
-                                 "select a from t where 0 < zort_num(Result)"},
+                                 "select a from t where (0 < Result AND 0 < zort_num(Result))"},
                 TranslationCase {
                         "select a from t where Result >= -1 and not (b <> 2)",
-                        "select a from t where zort_num(Result) >= -1 and not (zort_num(b) <> 2)"},
+                        "select a from t where (Result >= -1 AND zort_num(Result) >= -1) and not "
+                        "(zort_num(b) <> 2)"},
                 TranslationCase {"select a from t where x + 1 > 2.5",
                                  "select a from t where zort_num(x + 1) > 2.5"},
                 TranslationCase {"select a from t where a > b", "select a from t where a > b"},
+                // Only a lone name compared "greater" is also told to the table.
+                TranslationCase {"select a from t where Result < 1 or [R x] >= 2 or 3 >= c",
+                                 "select a from t where zort_num(Result) < 1 or ([R x] >= 2 AND "
+                                 "zort_num([R x]) >= 2) or 3 >= zort_num(c)"},
                 TranslationCase {"select a from t where a > 1 + b",
                                  "select a from t where a > 1 + b"},
                 // Quoted texts, names and comments stay as they are.
                 TranslationCase {"select 'it''s & 1>0' from t -- a & b\n",
                                  "select 'it''s & 1>0' from t -- a & b\n"},
                 // Names in any script, and blanks beyond ASCII between tokens.
-                TranslationCase {
-                        "select Имя & Значение from Т where Сумма>0",
-                        "select zort_concat(Имя, Значение) from Т where zort_num(Сумма)>0"},
+                TranslationCase {"select Имя & Значение from Т where Сумма>0",
+                                 "select zort_concat(Имя, Значение) from Т where (Сумма>0 AND "
+                                 "zort_num(Сумма)>0)"},
                 TranslationCase {"select a\u00a0&\u00a0b from t",
                                  "select zort_concat(a, b) from t"}));
 

@@ -206,6 +206,10 @@ TEST(CompoundFile, StreamSizeFieldIsBoundedByItsChain)
             {5000, 1'000'000, 5120, false}, // 10 sectors of 512
             {5000, 0xFFFFFFFF, 5120, false},
             {5000, std::uint64_t {1} << 40, 8192, true}, // 64-bit size in version 4
+            // Sizes whose low 32 bits alone would say little: read alike on 32 and 64 bits.
+            {5000, (std::uint64_t {1} << 32) + 100, 8192, true},
+            {5000, (std::uint64_t {1} << 32) + 4095, 8192, true},
+            {5000, ~std::uint64_t {0}, 8192, true},
             {100, 3000, 128, false}, // 2 mini sectors
             {5000, 4500, 4500, false},
             {5000, 10, 10, false}, // under the cutoff: the mini FAT has no such chain

@@ -2,6 +2,7 @@
 // set as wait4 reports it): each must stay below 64 MiB plus four times the file's size.
 #include "MemoryBombs.h"
 #include "Sanitized.h"
+#include "xls/Workbook.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -119,12 +120,13 @@ TEST_F(ReaderMemory, AnAreaOfEmptyCellsCostsNothing)
     expectWithinBound(r, size);
 }
 
-// A 1 GiB file that is a small form and a hole: only the parts the workbook uses are read.
+// A file as large as the reader takes that is a small form and a hole: only the parts the
+// workbook uses are read.
 TEST_F(ReaderMemory, ASparseFileCostsWhatItsUsedPartsCost)
 {
     const std::string path = (m_dir / "sparse.xls").string();
-    zort::test::writeSparseWorkbook(path, std::uint64_t {1} << 30);
-    ASSERT_EQ(fs::file_size(path), std::uint64_t {1} << 30);
+    zort::test::writeSparseWorkbook(path, zort::xls::Workbook::maxFileSize);
+    ASSERT_EQ(fs::file_size(path), zort::xls::Workbook::maxFileSize);
     struct stat info
     {
     };

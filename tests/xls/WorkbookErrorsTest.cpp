@@ -244,6 +244,55 @@ TEST(WorkbookOpen, ReadsAFileFromDisk)
                                                     text("Проверка 1"), number(1)}));
 }
 
+// A path as the system names it, Cyrillic included, opens the workbook; messages name it in
+// UTF-8 (the name's own bytes where names are bytes).
+TEST(WorkbookOpen, ACyrillicPathOpensAndMessagesNameIt)
+{
+    const auto folder = std::filesystem::temp_directory_path()
+                        / std::filesystem::path(u8"zort-папка с формами");
+    std::filesystem::create_directories(folder);
+    const auto file = folder / std::filesystem::path(u8"Форма №1.xls");
+    const auto bytes = smallForm().build();
+    std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(Workbook::open(file).readTable("T_Check").rowCount(), 4u);
+
+    const auto missing = folder / std::filesystem::path(u8"Нет такой.xls");
+    const std::u8string name = missing.u8string();
+    try {
+        Workbook::open(missing);
+        ADD_FAILURE() << "no error";
+    } catch (const FormatError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::FileNotFound);
+        EXPECT_EQ(std::string(e.what()),
+                  "Файл \"" + std::string(name.begin(), name.end()) + "\" не найден");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The size limit is the same on 32 and 64 bits: a form padded to the limit is read as it is
+// (only its used parts), one byte more is refused before anything is read.
+TEST(WorkbookOpen, TheSizeLimitIsTheSameEverywhere)
+{
+    const auto path = std::filesystem::temp_directory_path() / "zort-workbook-size-limit.xls";
+    const auto bytes = smallForm().build();
+    std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    std::filesystem::resize_file(path, Workbook::maxFileSize);
+    EXPECT_EQ(Workbook::open(path).readTable("T_Check").rowCount(), 4u);
+    std::filesystem::resize_file(path, Workbook::maxFileSize + 1);
+    try {
+        Workbook::open(path);
+        ADD_FAILURE() << "no error";
+    } catch (const FormatError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Unreadable);
+        EXPECT_NE(std::string(e.what()).find("слишком велик"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove(path);
+}
+
 // Every cut and many single-byte changes of a valid stream must end in a typed error or a
 // result, never a crash or a hang (the sanitizer build checks memory on each).
 TEST(WorkbookRobustness, DamagedStreamsFailCleanly)

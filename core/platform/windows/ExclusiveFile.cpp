@@ -1,4 +1,5 @@
 #include "Platform.h"
+#include "WindowsErrors.h"
 
 #include <windows.h>
 
@@ -6,33 +7,9 @@ namespace zort::platform {
 
 namespace {
 
-// Windows' own error numbers are the report's; only the two disk-full codes are joined.
-IoStatus fromError(DWORD error)
-{
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_TOO_MANY_OPEN_FILES:
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_DISK_FULL:
-        return {int(error)};
-    case ERROR_HANDLE_DISK_FULL:
-        return {ERROR_DISK_FULL};
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-        return {3};
-    case ERROR_LOCK_VIOLATION:
-        return {32};
-    default:
-        return {int(error), false};
-    }
-}
-
 IoStatus fromLastError()
 {
-    return fromError(GetLastError());
+    return ioStatusFromError(GetLastError());
 }
 
 HANDLE handleOf(long long value)
@@ -96,13 +73,13 @@ ExclusiveFile::~ExclusiveFile()
         CloseHandle(handleOf(m_handle));
 }
 
-IoStatus ExclusiveFile::open(const QString &path, OpenMode mode, HeldLock *held)
+IoStatus ExclusiveFile::open(const std::filesystem::path &path, OpenMode mode, HeldLock *held)
 {
     if (m_handle >= 0)
         return {5};
-    if (path.isEmpty())
+    if (path.empty())
         return {3};
-    const std::wstring wide = path.toStdWString();
+    const std::wstring &wide = path.native();
 
     // What the path names now, looked at without any access, which no sharing mode refuses.
     const HANDLE probe =
@@ -176,7 +153,7 @@ IoStatus ExclusiveFile::write(const char *data, std::size_t size)
         if (!WriteFile(handleOf(m_handle), data, chunk, &written, nullptr))
             return fromLastError();
         if (written == 0)
-            return {ERROR_DISK_FULL};
+            return {112};
         data += written;
         size -= written;
     }

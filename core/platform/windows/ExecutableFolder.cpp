@@ -1,4 +1,3 @@
-#include "PathRules.h"
 #include "Platform.h"
 
 #include <vector>
@@ -6,16 +5,18 @@
 
 namespace zort::platform {
 
-QString executableFolder()
+std::filesystem::path executableFolder()
 {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
         if (length == 0)
             return {};
+        // A name that filled the buffer may have been cut short: try again with more room.
         if (length < buffer.size())
-            return folderPart(QString::fromWCharArray(buffer.data(), int(length)),
-                              PathStyle::Windows);
+            return std::filesystem::path(std::wstring(buffer.data(), length)).parent_path();
+        if (buffer.size() >= 32768)
+            return {};
         buffer.resize(buffer.size() * 2);
     }
 }

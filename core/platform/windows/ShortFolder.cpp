@@ -1,28 +1,46 @@
 #include "Platform.h"
+#include "WideText.h"
 
 #include <vector>
 #include <windows.h>
 
 namespace zort::platform {
 
-QString shortFolder(const QString &folder)
+namespace {
+
+// The longest short path the data source is handed: MAX_PATH less the terminating zero.
+constexpr DWORD kMaxShortPath = 259;
+
+bool namesFolder(const wchar_t *path)
 {
-    // The 8.3 form the file system keeps; empty when it gives none (no such folder). A short
-    // path longer than 259 characters is not handed on either: the data source cannot use it.
-    if (folder.isEmpty())
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+std::string shortFolder(const std::string &folder)
+{
+    // The 8.3 form the file system keeps; empty when it gives none (no such folder) or when it
+    // is longer than 259 characters. On a volume that keeps no 8.3 names (many NTFS volumes
+    // today, network shares) the system gives each such component under its long name: that
+    // path is used as it stands, since it names the same folder and the data source opens the
+    // workbook by it; only its length is held to the same 259 characters.
+    if (folder.empty())
         return {};
-    const std::wstring wide = folder.toStdWString();
+    const std::wstring wide = windows::wideFromUtf8(folder);
+    if (wide.empty())
+        return {};
     const DWORD needed = GetShortPathNameW(wide.c_str(), nullptr, 0);
     if (needed == 0)
         return {};
     std::vector<wchar_t> buffer(needed);
     const DWORD length = GetShortPathNameW(wide.c_str(), buffer.data(), needed);
-    if (length == 0 || length >= needed || length > 259)
+    if (length == 0 || length >= needed || length > kMaxShortPath)
         return {};
-    const DWORD attributes = GetFileAttributesW(buffer.data());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!namesFolder(buffer.data()))
         return {};
-    return QString::fromWCharArray(buffer.data(), int(length));
+    return windows::utf8FromWide(std::wstring_view(buffer.data(), length));
 }
 
 } // namespace zort::platform
