@@ -1,0 +1,47 @@
+#!/bin/sh
+# The Windows release as a user meets it, under Wine: the portable zip holds the three files;
+# the installer, run silently, puts them into the chosen folder with a Start-menu entry and an
+# uninstall entry, and the installed zort-check.exe runs; the uninstaller takes all that away.
+# usage: check-installer.sh <wine> <installer.exe> <portable.zip>
+set -eu
+wine=$1
+installer=$2
+zip=$3
+manual="Руководство пользователя.doc"
+product="Модуль проверки по ЗОРТ"
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+listing=$(unzip -Z1 "$zip")
+for file in zort.exe zort-check.exe "$manual"; do
+    echo "$listing" | grep -qx "zort-[0-9.]*-win32/$file" || fail "the zip lacks $file: $listing"
+done
+
+folder='C:\zort-installer-check'
+root=$("$wine" winepath -u "$folder" 2>/dev/null)
+programs=$("$wine" winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs' 2>/dev/null)
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\zort'
+rm -rf "$root"
+
+# /D names the folder and must come last, unquoted.
+"$wine" "$installer" /S "/D=$folder"
+wineserver --wait
+for file in zort.exe zort-check.exe "$manual" uninstall.exe; do
+    [ -f "$root/$file" ] || fail "not installed: $file"
+done
+cmp -s "$root/$manual" "$(dirname "$zip")/zort-"*"-win32/$manual" || fail "the manual differs"
+[ -f "$programs/$product/$product.lnk" ] || fail "no Start-menu entry in $programs/$product"
+"$wine" reg query "$key" /v DisplayName 2>/dev/null | grep -q "$product" \
+    || fail "no uninstall entry named $product"
+"$wine" "$root/zort-check.exe" --version >/dev/null 2>&1 || fail "the installed zort-check.exe does not run"
+
+"$wine" "$root/uninstall.exe" /S
+wineserver --wait
+[ ! -e "$root" ] || fail "left behind: $(ls -A "$root")"
+[ ! -e "$programs/$product" ] || fail "the Start-menu entry is left behind"
+if "$wine" reg query "$key" >/dev/null 2>&1; then
+    fail "the uninstall entry is left behind"
+fi
+echo "installed, ran and uninstalled: $installer"
