@@ -33,8 +33,13 @@ for file in zort.exe zort-check.exe "$manual" uninstall.exe; do
 done
 cmp -s "$root/$manual" "$(dirname "$zip")/zort-"*"-win32/$manual" || fail "the manual differs"
 [ -f "$programs/$product/$product.lnk" ] || fail "no Start-menu entry in $programs/$product"
-"$wine" reg query "$key" /v DisplayName 2>/dev/null | grep -q "$product" \
-    || fail "no uninstall entry named $product"
+# reg prints in the console's code page: the entry is told by its ASCII values.
+entry=$("$wine" reg query "$key" 2>/dev/null) || fail "no uninstall entry"
+for value in DisplayName DisplayVersion UninstallString; do
+    echo "$entry" | grep -q "$value" || fail "the uninstall entry lacks $value: $entry"
+done
+echo "$entry" | grep -qF 'C:\zort-installer-check\uninstall.exe' \
+    || fail "the uninstall entry names another uninstaller: $entry"
 "$wine" "$root/zort-check.exe" --version >/dev/null 2>&1 || fail "the installed zort-check.exe does not run"
 
 "$wine" "$root/uninstall.exe" /S
