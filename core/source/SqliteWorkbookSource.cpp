@@ -222,8 +222,16 @@ private:
     // turn, so the engine, the dialect and the statements are set up once.
     void setUp()
     {
+        // This program is SQLite's only user: nothing needs its count of memory in use, whose
+        // upkeep takes a global lock on every allocation. Refused, harmlessly, once SQLite has
+        // started.
+        static const int quietMemory = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        (void)quietMemory;
         sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr)
+        // One thread uses a connection: it needs no locks of its own.
+        if (sqlite3_open_v2(":memory:", &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
             != SQLITE_OK) {
             const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
             sqlite3_close(db);
