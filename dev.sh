@@ -125,6 +125,18 @@ windows)
     build windows
     prepare_wine_prefix
     ctest --preset windows -j2
+    # Every workbook the reader is tested on, read by the Windows zort-check as by the Linux one.
+    if [ ! -x build/dev/app/zort-check ]; then
+        install_packages
+        build dev zort-check
+    fi
+    folders=(examples tests/fixtures)
+    [ -d ../shared/corpus/xls ] && folders+=(../shared/corpus/xls)
+    bash tests/windows/compare_dump.sh build/dev/app/zort-check build/windows/app/zort-check.exe \
+        "${folders[@]}"
+    # The examples' report, checked from a Cyrillic folder, as the Linux one writes it.
+    bash tests/windows/compare_reports.sh build/dev/app/zort-check build/windows/app/zort-check.exe \
+        examples
     ;;
 *)
     echo "usage: bash dev.sh run|test|asan|fuzz|package|windows" >&2

@@ -49,6 +49,15 @@ RegionalSettings systemRegionalSettings();
 // does nothing. Called by every report open, and by a program before it writes elsewhere.
 void failWritesPastFileSizeLimit();
 
+// The program's arguments, its name first, as UTF-8 texts: here argv as it stands (a name's
+// own bytes kept); on Windows the wide command line, since argv there is in the ANSI code page
+// and loses every character it lacks.
+std::vector<std::string> commandLineArguments(int argc, char *argv[]);
+
+// A UTF-8 text as the terminal shows it: here as it stands; on Windows in the console's output
+// code page ("?" for a character it lacks).
+std::string terminalText(std::string_view utf8);
+
 // The working folder; empty when it cannot be told.
 std::filesystem::path currentFolder();
 // Whether path names a folder (following links).
