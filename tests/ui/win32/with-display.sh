@@ -2,6 +2,15 @@
 # Runs a command with an X display for Wine's windows: the one set, or a virtual one of its own
 # with a window manager (openbox, when installed) as a user's desktop has one. Without a window
 # manager Wine waits on every window it takes off the screen.
+#
+# A Wine prefix's desktop lives on the display its server was started with: a server still
+# running from a test without a display would show no window at all. So the prefix's server is
+# let go first (the test runs alone), and let go again before the virtual display goes.
+wait_for_wine_server() {
+    if command -v wineserver >/dev/null 2>&1; then
+        wineserver --wait 2>/dev/null || true
+    fi
+}
 if [ "$1" = "--with-window-manager" ]; then
     shift
     manager=
@@ -17,12 +26,14 @@ if [ "$1" = "--with-window-manager" ]; then
     fi
     "$@"
     status=$?
+    wait_for_wine_server
     if [ -n "$manager" ]; then
         kill "$manager" 2>/dev/null
     fi
     exit $status
 fi
-if [ -n "$DISPLAY" ]; then
+wait_for_wine_server
+if [ -n "${DISPLAY:-}" ]; then
     exec "$@"
 fi
 if ! command -v xvfb-run >/dev/null 2>&1; then
