@@ -15,7 +15,9 @@ namespace zort::win32 {
 //
 // The dialog writes the chosen names into a buffer of ours, and gives up on a selection that
 // does not fit. The buffer grows with the selection as the user makes it and once more when the
-// user confirms, so that no selection is too long and the user is never asked twice.
+// user confirms, so that no selection is too long and the user is never asked twice. Watching
+// the selection takes a hook, which on Windows Vista and later gives the Explorer-style dialog of
+// Windows XP rather than the newer one: the price of returning every name the user chose.
 class Win32FileChooser : public FileChooser
 {
 public:
