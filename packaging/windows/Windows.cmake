@@ -44,7 +44,8 @@ if(ZORT_MAKENSIS)
     # The installer run as a user would, silently, then the uninstaller: the files, the Start-menu
     # entry and the uninstall entry come and go.
     add_test(NAME packaging.windows_installer
-        COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check-installer.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+        COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check-installer.sh ${CMAKE_COMMAND}
+                ${CMAKE_CROSSCOMPILING_EMULATOR}
                 ${zort_installer} ${zort_zip})
     set_tests_properties(packaging.windows_installer PROPERTIES RUN_SERIAL ON TIMEOUT 300)
 else()

@@ -2,11 +2,12 @@
 # The Windows release as a user meets it, under Wine: the portable zip holds the three files;
 # the installer, run silently, puts them into the chosen folder with a Start-menu entry and an
 # uninstall entry, and the installed zort-check.exe runs; the uninstaller takes all that away.
-# usage: check-installer.sh <wine> <installer.exe> <portable.zip>
+# usage: check-installer.sh <cmake> <wine> <installer.exe> <portable.zip>
 set -eu
-wine=$1
-installer=$2
-zip=$3
+cmake=$1
+wine=$2
+installer=$3
+zip=$4
 manual="Руководство пользователя.doc"
 product="Модуль проверки по ЗОРТ"
 fail() {
@@ -14,7 +15,7 @@ fail() {
     exit 1
 }
 
-listing=$(unzip -Z1 "$zip")
+listing=$("$cmake" -E tar tf "$zip")
 for file in zort.exe zort-check.exe "$manual"; do
     echo "$listing" | grep -qx "zort-[0-9.]*-win32/$file" || fail "the zip lacks $file: $listing"
 done
