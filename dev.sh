@@ -56,9 +56,10 @@ install_windows_packages() {
 
 # The Wine prefix the Windows tests run in, as the windows test preset names it: a 32-bit
 # Windows whose user locale is Russian, so that its ANSI code page is 1251 and its console's 866.
+# No Gecko or Mono to fetch, and no menu entries written into the home folder.
 export_wine_environment() {
     export WINEPREFIX="$PWD/build/windows/wine" WINEARCH=win32 WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml=" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 }
 
 prepare_wine_prefix() {
@@ -73,6 +74,12 @@ prepare_wine_prefix() {
         echo "The Wine prefix $WINEPREFIX is not Russian (ANSI code page 1251): remove it and run again" >&2
         exit 1
     fi
+    # One Wine server for the whole run, so that no test meets a server that is just going
+    # away; it is stopped when the script ends. Wine's own background programs are started
+    # first, away from the tests' pipes, which they would otherwise keep open.
+    wineserver --persistent
+    trap 'wineserver --kill 2>/dev/null || true' EXIT
+    wine wineboot >/dev/null 2>&1 </dev/null
 }
 
 build() { # preset [target...]

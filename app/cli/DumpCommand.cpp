@@ -4,6 +4,7 @@
 #include "xls/Workbook.h"
 
 #include <cmath>
+#include <filesystem>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -140,7 +141,10 @@ void writeName(JsonStream &json, const xls::Workbook &book, const xls::DefinedNa
 int runDump(const std::string &path, std::ostream &out, std::ostream &err)
 {
     try {
-        const auto book = xls::Workbook::open(path);
+        // The text is UTF-8 on Windows and the name's own bytes elsewhere: as a char8_t text it
+        // becomes a path without passing through the ANSI code page, which loses Cyrillic there.
+        const auto book =
+                xls::Workbook::open(std::filesystem::path(std::u8string(path.begin(), path.end())));
         JsonStream json(out);
         json.open(nullptr, '{');
         json.value("format", book.version() == xls::BiffVersion::Biff8 ? "BIFF8" : "BIFF5");
