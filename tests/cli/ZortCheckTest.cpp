@@ -1,4 +1,5 @@
 // zort-check end to end: the built executable run over the example forms, as a user runs it.
+#include "Sanitized.h"
 #include "WorkbookBuilder.h"
 #include "ZortCheckProcess.h"
 
@@ -693,6 +694,9 @@ TEST(ZortCheck, ALargeReportIsWrittenAndPrintedInBoundedMemory)
         }
     }
     ASSERT_EQ(peakMiB.size(), 2u);
+    // The sanitizers' quarantine keeps freed memory resident: peaks say nothing under them.
+    if (zort::test::kSanitized)
+        return;
     // Reading the report whole would take its size again, and its UTF-8 text on top.
     EXPECT_LT(peakMiB[1], peakMiB[0] + 16) << "report " << reportSize / (1024 * 1024)
                                            << " MiB, written with " << peakMiB[0] << " MiB at peak";
