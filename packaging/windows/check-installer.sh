@@ -26,9 +26,8 @@ programs=$("$wine" winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Prog
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\zort'
 rm -rf "$root"
 
-# /D names the folder and must come last, unquoted.
+# /D names the folder and must come last, unquoted. Wine returns when the installer ends.
 "$wine" "$installer" /S "/D=$folder"
-wineserver --wait
 for file in zort.exe zort-check.exe "$manual" uninstall.exe; do
     [ -f "$root/$file" ] || fail "not installed: $file"
 done
@@ -43,8 +42,15 @@ echo "$entry" | grep -qF 'C:\zort-installer-check\uninstall.exe' \
     || fail "the uninstall entry names another uninstaller: $entry"
 "$wine" "$root/zort-check.exe" --version >/dev/null 2>&1 || fail "the installed zort-check.exe does not run"
 
+# The uninstaller runs a copy of itself from the temporary folder and returns at once: wait
+# (a minute at most) for the folder to go. The Wine server may serve the whole run, so it is
+# not waited for.
 "$wine" "$root/uninstall.exe" /S
-wineserver --wait
+tries=0
+while [ -e "$root" ] && [ $tries -lt 120 ]; do
+    sleep 0.5
+    tries=$((tries + 1))
+done
 [ ! -e "$root" ] || fail "left behind: $(ls -A "$root")"
 [ ! -e "$programs/$product" ] || fail "the Start-menu entry is left behind"
 if "$wine" reg query "$key" >/dev/null 2>&1; then

@@ -3,9 +3,15 @@
 # with a window manager (openbox, when installed) as a user's desktop has one. Without a window
 # manager Wine waits on every window it takes off the screen.
 #
-# A Wine prefix's desktop lives on the display its server was started with: a server still
-# running from a test without a display would show no window at all. So the prefix's server is
-# let go first (the test runs alone), and let go again before the virtual display goes.
+# A Wine prefix's desktop lives on the display its server was started with, and the prefix the
+# other tests share may have a server of its own, started without one, for the whole run. So
+# windows get a prefix of their own beside it (made on first use, in the same language), whose
+# server starts here with the display and is let go before the display goes.
+case "${WINEPREFIX:-}" in
+*-windows-shown) ;;
+*) WINEPREFIX="${WINEPREFIX:-$HOME/.wine}-windows-shown" ;;
+esac
+export WINEPREFIX
 wait_for_wine_server() {
     if command -v wineserver >/dev/null 2>&1; then
         wineserver --wait 2>/dev/null || true
