@@ -18,9 +18,11 @@ packages=(build-essential cmake ninja-build pkg-config
     dpkg-dev file appstream)
 
 # The Windows build: the cross compiler, Wine with its 32-bit half, GoogleTest's sources, npm
-# for the pinned SQLite, and a Russian locale for Wine's code pages.
+# for the pinned SQLite, a Russian locale for Wine's code pages, the tools that make the
+# window's images and the installer, and a display with a window manager for the window's tests.
 windows_packages=(cmake ninja-build g++-mingw-w64-i686 wine wine32:i386 googletest
-    nlohmann-json3-dev locales)
+    nlohmann-json3-dev locales nsis librsvg2-bin imagemagick
+    xvfb xauth openbox x11-utils)
 
 install_packages() { # [package...], the usual set when none is named
     (($#)) || set -- "${packages[@]}"

@@ -3,6 +3,7 @@
 // and in every run after it.
 
 #include "OddForms.h"
+#include "PathRules.h"
 #include "Platform.h"
 #include "ReportBlock.h"
 #include "ReportLines.h"
@@ -82,9 +83,13 @@ TEST_F(IsolationThroughFormTest, OddWorkbooksLeaveTheGoodOnesAlone)
         ASSERT_FALSE(blocks.empty());
         EXPECT_EQ(blocks[0], goodVerdict);
         if (odd.verdict == OddVerdict::RunEnds) {
-            // The error box blames the odd workbook by name, table and column.
-            EXPECT_EQ(errors(), Lines {"В книге \"" + platform::pathText(path) + "\" у таблицы \""
-                                       + odd.table + "\" нет столбца \"" + odd.column + "\""});
+            // The error box blames the odd workbook by name, table and column; the data source
+            // knows it by the path it was opened with (its folder's short form on Windows).
+            const std::string opened = platform::shortFolder(platform::pathText(dir.path()))
+                                       + folderSeparator(nativePathStyle())
+                                       + platform::pathText(path.filename());
+            EXPECT_EQ(errors(), Lines {"В книге \"" + opened + "\" у таблицы \"" + odd.table
+                                       + "\" нет столбца \"" + odd.column + "\""});
         } else {
             EXPECT_EQ(errors(), Lines {});
             ASSERT_EQ(blocks.size(), 3u);
