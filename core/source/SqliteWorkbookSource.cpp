@@ -425,6 +425,13 @@ private:
                                + "\" не выполнен: можно выполнять только запросы Select");
     }
 
+    // A statement that reaches beyond the workbook's tables (see authorize).
+    DataSourceError refused(const std::string &statement) const
+    {
+        return DataSourceError("Запрос \"" + statement + "\" к книге \"" + m_workbook
+                               + "\" не выполнен: такие запросы не разрешены");
+    }
+
     DataSourceError noTable(const std::string &name) const
     {
         return DataSourceError("В книге \"" + m_workbook + "\" нет таблицы \"" + name + "\"");
@@ -439,8 +446,7 @@ private:
         // Some SQLite versions refuse a table-valued pragma without asking the authorizer in a way
         // it records; the result code says the same.
         if (m_denied || (failed.rc & 0xff) == SQLITE_AUTH)
-            return DataSourceError("Запрос \"" + statement + "\" к книге \"" + m_workbook
-                                   + "\" не выполнен: такие запросы не разрешены");
+            return refused(statement);
         // The tables of the open workbook the statement names.
         std::vector<std::string> tables;
         for (const StatementName &name : names) {
@@ -541,6 +547,9 @@ private:
                 break;
             if (rc == SQLITE_NOMEM)
                 throw std::bad_alloc();
+            // Some SQLite versions ask the authorizer only when a table-valued pragma runs.
+            if ((rc & 0xff) == SQLITE_AUTH)
+                throw refused(statement);
             if (rc != SQLITE_ROW)
                 throw DataSourceError("В книге \"" + m_workbook + "\" не выполняется запрос \""
                                       + statement + "\": " + sqlite3_errmsg(m_db));
