@@ -12,7 +12,6 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace zort;
 using namespace zort::test;
@@ -83,14 +82,14 @@ protected:
     Lines recognisedBlock(const std::filesystem::path &file, const char *formName,
                           const Lines &failed) const
     {
-        Lines lines {"Файл: " + file.native(), "Дата: 05.03.2024   14:30:00",
+        Lines lines {"Файл: " + platform::pathText(file), "Дата: 05.03.2024   14:30:00",
                      std::string("Форма ") + formName, "Кто: ООО Тест"};
         lines = lines + (failed.empty() ? Lines {"Ошибки в документе не найдены."} : failed);
         return lines + Lines {"Проверка завершена: 14:30:00.", "", "", ""};
     }
     Lines unknownBlock(const std::filesystem::path &file) const
     {
-        return {"Файл: " + file.native(),
+        return {"Файл: " + platform::pathText(file),
                 "Дата: 05.03.2024   14:30:00",
                 std::string(66, '*'),
                 "***      Ошибка №1: Неизвестный документ!!!      ***",
@@ -306,7 +305,7 @@ TEST_F(CheckRunTest, AWorkbookThatIsTheReportIsNeverOverwritten)
         std::ofstream file(workbook, std::ios::binary);
         ASSERT_TRUE((file << "workbook bytes").good());
     }
-    ASSERT_EQ(::link(workbook.c_str(), reportPath().c_str()), 0);
+    std::filesystem::create_hard_link(workbook, reportPath());
     m_workbooks.add(path("a.xls"), form("0606024", "А"));
     m_workbooks.add(workbook, form("0606024", "Отчёт"));
     try {
@@ -314,7 +313,7 @@ TEST_F(CheckRunTest, AWorkbookThatIsTheReportIsNeverOverwritten)
         FAIL() << "no error";
     } catch (const ReportIoError &e) {
         EXPECT_EQ(e.code(), 5);
-        EXPECT_EQ(e.message(), "Файл отчёта «" + reportPath().native()
+        EXPECT_EQ(e.message(), "Файл отчёта «" + platform::pathText(reportPath())
                                        + "» — одна из проверяемых книг. Отчёт в него не "
                                          "записан, книга не изменена.");
     }

@@ -2,6 +2,7 @@
 
 #include "FakeWorkbookSource.h"
 #include "MemoryWorkbooks.h"
+#include "PathRules.h"
 #include "Platform.h"
 #include "ReportIoError.h"
 #include "ReportSink.h"
@@ -106,9 +107,13 @@ TEST_F(FormCheckerTest, ConnectsThroughTheFolderAndFileName)
     ASSERT_TRUE(m_checker->ConnectToForm(path));
     const MainWindowState &state = m_checker->state();
     EXPECT_EQ(state.FormFileName, "f1.xls");
-    EXPECT_EQ(state.FormShortDir, m_dir.path().native());
-    EXPECT_EQ(state.FormConnectString,
-              "DSN=DataVELT;DBQ=" + path.native() + ";DefaultDir=" + m_dir.path().native() + ';');
+    // The folder as the system's short form gives it (on POSIX, the folder as it stands).
+    const std::string shortDir = platform::shortFolder(platform::pathText(m_dir.path()));
+    ASSERT_FALSE(shortDir.empty());
+    EXPECT_EQ(state.FormShortDir, shortDir);
+    EXPECT_EQ(state.FormConnectString, "DSN=DataVELT;DBQ=" + shortDir
+                                               + folderSeparator(nativePathStyle()) + "f1.xls"
+                                               + ";DefaultDir=" + shortDir + ';');
     EXPECT_EQ(m_checker->source().FormConnection().connectionString(), state.FormConnectString);
     EXPECT_TRUE(m_checker->source().FormConnection().Connected());
 }
@@ -120,8 +125,9 @@ TEST_F(FormCheckerTest, AFailedConnectionClearsTheStateAndSaysFalse)
     ASSERT_TRUE(m_spyChecker->ConnectToForm(path));
 
     // A folder that does not exist: no short form, so the data source is asked for "/f1.xls".
-    EXPECT_FALSE(m_spyChecker->ConnectToForm("/no/such/folder/f1.xls"));
-    EXPECT_TRUE(logged("connect DSN=DataVELT;DBQ=/f1.xls;DefaultDir=;"));
+    EXPECT_FALSE(m_spyChecker->ConnectToForm(m_dir.path() / "no" / "such" / "f1.xls"));
+    EXPECT_TRUE(logged(std::string("connect DSN=DataVELT;DBQ=") + folderSeparator(nativePathStyle())
+                       + "f1.xls;DefaultDir=;"));
     const MainWindowState &state = m_spyChecker->state();
     EXPECT_TRUE(state.FormFileName.empty());
     EXPECT_TRUE(state.FormShortDir.empty());
@@ -139,7 +145,11 @@ TEST_F(FormCheckerTest, ConnectingClosesThePreviousWorkbookFirst)
     ASSERT_TRUE(m_spyChecker->ConnectToForm(second));
     ASSERT_EQ(m_spy->log.size(), 2u);
     EXPECT_EQ(m_spy->log[0], "disconnect");
-    EXPECT_EQ(m_spy->log[1].rfind("connect DSN=DataVELT;DBQ=" + second.native(), 0), 0u);
+    const std::string shortDir = platform::shortFolder(platform::pathText(m_dir.path()));
+    EXPECT_EQ(m_spy->log[1].rfind("connect DSN=DataVELT;DBQ=" + shortDir
+                                          + folderSeparator(nativePathStyle()) + "b.xls",
+                                  0),
+              0u);
 }
 
 TEST_F(FormCheckerTest, IdentificationGivesTheAcceptedCodeOrZero)
@@ -191,7 +201,7 @@ TEST_F(FormCheckerTest, RecognisedFormListsItsFailedChecksInOrder)
                       {number(1), number(1), number(1), number(5), text("Пусто"), empty()}}));
     m_checker->setFailedCheckRecord(FailedCheckRecord::NamesAndPositions);
     const ReportBlock block = check(*m_checker, path);
-    const std::vector<std::string> expected = {"Файл: " + path.native(),
+    const std::vector<std::string> expected = {"Файл: " + platform::pathText(path),
                                                "Дата: 05.03.2024   09:05:07",
                                                "Форма № 1-ТЕСТ",
                                                "Организация: ООО «Пример»",
@@ -248,7 +258,7 @@ TEST_F(FormCheckerTest, CleanFormAndUnknownFormBlocks)
     const std::string stars(66, '*');
     // Spelled out in bytes: Windows-1251, CR LF.
     const std::string expected =
-            "\xD4\xE0\xE9\xEB: " + clean.native()
+            "\xD4\xE0\xE9\xEB: " + platform::pathText(clean)
             + "\r\n"
               "\xC4\xE0\xF2\xE0: 05.03.2024   09:05:07\r\n"
               "\xD4\xEE\xF0\xEC\xE0 \xB9 1-\xD2\xC5\xD1\xD2\r\n"
@@ -259,7 +269,7 @@ TEST_F(FormCheckerTest, CleanFormAndUnknownFormBlocks)
               "\xCF\xF0\xEE\xE2\xE5\xF0\xEA\xE0 \xE7\xE0\xE2\xE5\xF0\xF8\xE5\xED\xE0: 09:05:09.\r\n"
               "\r\n\r\n\r\n"
               "\xD4\xE0\xE9\xEB: "
-            + unknown.native()
+            + platform::pathText(unknown)
             + "\r\n"
               "\xC4\xE0\xF2\xE0: 05.03.2024   09:05:11\r\n"
             + stars
@@ -477,7 +487,7 @@ TEST_F(FormCheckerTest, ABlockThatFailsIsAbandonedWithTheLinesGivenSoFar)
     ASSERT_TRUE(m_checker->ConnectToForm(path));
     EXPECT_THROW(m_checker->Verification(true, "0606024"), DataSourceError);
     const std::vector<std::string> expected {"begin first",
-                                             "line Файл: " + path.native(),
+                                             "line Файл: " + platform::pathText(path),
                                              "line Дата: 05.03.2024   09:05:07",
                                              "line Форма № 1-ТЕСТ",
                                              "line Организация: ООО «Пример»",

@@ -4,6 +4,8 @@
 #include "CheckRun.h"
 #include "FormChecker.h"
 #include "OddForms.h"
+#include "PathRules.h"
+#include "Platform.h"
 #include "ReportBlock.h"
 #include "ReportText.h"
 #include "TempFolder.h"
@@ -121,7 +123,7 @@ TEST_F(Isolation, OddWorkbooksNeverChangeTheVerdictOfAnother)
         SCOPED_TRACE(odd.name);
         const std::filesystem::path path = write(odd.name, odd.layout);
         Lines expected = m_goodVerdict;
-        expected[0] = path.native();
+        expected[0] = platform::pathText(path);
         // Before, between and after good forms, in one run and in the runs after it.
         std::string error;
         const std::vector<Lines> first = verdictsOf(*m_checker, {m_good, path, m_clean}, &error);
@@ -135,7 +137,7 @@ TEST_F(Isolation, OddWorkbooksNeverChangeTheVerdictOfAnother)
             if (odd.verdict == OddVerdict::Recognised) {
                 EXPECT_EQ(first[1], expected);
             } else {
-                Lines unknown {path.native(), "0"};
+                Lines unknown {platform::pathText(path), "0"};
                 for (std::string &line : ReportBlock::notRecognisedLines())
                     unknown.push_back(std::move(line));
                 EXPECT_EQ(first[1], unknown);
@@ -143,10 +145,14 @@ TEST_F(Isolation, OddWorkbooksNeverChangeTheVerdictOfAnother)
             EXPECT_EQ(first[2], m_cleanVerdict);
             break;
         case OddVerdict::RunEnds:
-            // The run ends at the odd workbook, blaming it by name, table and column.
+            // The run ends at the odd workbook, blaming it by name, table and column; the data
+            // source knows it by the path it was opened with (its folder's short form).
             EXPECT_EQ(first.size(), 1u);
-            EXPECT_EQ(error, "В книге \"" + path.native() + "\" у таблицы \"" + odd.table
-                                     + "\" нет столбца \"" + odd.column + "\"");
+            EXPECT_EQ(error, "В книге \""
+                                     + platform::shortFolder(platform::pathText(path.parent_path()))
+                                     + folderSeparator(nativePathStyle())
+                                     + platform::pathText(path.filename()) + "\" у таблицы \""
+                                     + odd.table + "\" нет столбца \"" + odd.column + "\"");
             break;
         }
         EXPECT_EQ(verdictsOf(*m_checker, {m_clean, m_good}),

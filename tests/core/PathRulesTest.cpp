@@ -1,9 +1,7 @@
 #include "PathRules.h"
 
-#include "Platform.h"
 #include "TempFolder.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -101,31 +99,5 @@ INSTANTIATE_TEST_SUITE_P(
                                      "DSN=DataVELT;DBQ={/tmp/{x}}/f;1.xls};DefaultDir=/tmp/{x};"},
                         ConnectCase {PathStyle::Posix, "{x}/f.xls", "{x}",
                                      "DSN=DataVELT;DBQ={{x}}/f.xls};DefaultDir={{x}}};"}));
-
-TEST(ShortFolder, IsAnExistingFolderAsGivenAndEmptyOtherwise)
-{
-    test::TempFolder dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string folder = dir.path().native() + "/Формы 2024";
-    ASSERT_TRUE(std::filesystem::create_directories(folder));
-    const std::string file = folder + "/f1.xls";
-    ASSERT_TRUE(std::ofstream(file).good());
-
-    EXPECT_EQ(platform::shortFolder(folder), folder);
-    // Kept as given, not canonicalised.
-    EXPECT_EQ(platform::shortFolder(folder + "/../Формы 2024"), folder + "/../Формы 2024");
-    EXPECT_EQ(platform::shortFolder("/"), "/");
-    EXPECT_EQ(platform::shortFolder(folder + "/missing"), "");
-    EXPECT_EQ(platform::shortFolder(file), ""); // a file, not a folder
-    EXPECT_EQ(platform::shortFolder(""), "");
-}
-
-TEST(ExecutableFolder, HoldsThisTestProgram)
-{
-    const std::filesystem::path folder = platform::executableFolder();
-    ASSERT_FALSE(folder.empty());
-    EXPECT_NE(folder.native().back(), '/');
-    EXPECT_TRUE(std::filesystem::exists(folder / "zort_core_tests"));
-}
 
 } // namespace

@@ -186,4 +186,30 @@ TEST(SystemRegionalSettings, AnInstalledLocaleIsRead)
     EXPECT_EQ(platform::systemRegionalSettings(), RegionalSettings());
 }
 
+TEST(ShortFolder, IsAnExistingFolderAsGivenAndEmptyOtherwise)
+{
+    test::TempFolder dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().native() + "/Формы 2024";
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    const std::string file = folder + "/f1.xls";
+    ASSERT_TRUE(std::ofstream(file).good());
+
+    EXPECT_EQ(platform::shortFolder(folder), folder);
+    // Kept as given, not canonicalised.
+    EXPECT_EQ(platform::shortFolder(folder + "/../Формы 2024"), folder + "/../Формы 2024");
+    EXPECT_EQ(platform::shortFolder("/"), "/");
+    EXPECT_EQ(platform::shortFolder(folder + "/missing"), "");
+    EXPECT_EQ(platform::shortFolder(file), ""); // a file, not a folder
+    EXPECT_EQ(platform::shortFolder(""), "");
+}
+
+TEST(ExecutableFolder, HoldsThisTestProgram)
+{
+    const std::filesystem::path folder = platform::executableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.native().back(), '/');
+    EXPECT_TRUE(std::filesystem::exists(folder / "zort_core_tests"));
+}
+
 } // namespace

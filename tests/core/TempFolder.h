@@ -2,11 +2,11 @@
 
 // A folder of its own for one test, removed with everything in it when the test ends.
 
-#include <cstdlib>
+#include <atomic>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace zort::test {
 
@@ -16,12 +16,20 @@ public:
     TempFolder()
     {
         std::error_code error;
-        std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
         if (error)
-            base = "/tmp";
-        std::string pattern = (base / "zort-test-XXXXXX").native();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
+            return;
+        // A name no other test or process has taken: create_directory tells, atomically.
+        static std::atomic<unsigned> made {0};
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path candidate =
+                    base / ("zort-test-" + std::to_string(random()) + "-" + std::to_string(made++));
+            if (std::filesystem::create_directory(candidate, error)) {
+                m_path = candidate;
+                return;
+            }
+        }
     }
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
