@@ -84,6 +84,11 @@ public:
 // for a workbook, or mapping is not done here): the caller then reads it as usual, which also
 // tells the user why it cannot be read.
 std::shared_ptr<const MappedFile> mapFile(const std::filesystem::path &path);
+// The file at path opened once: mapped as mapFile does when it has at least mapFrom bytes,
+// otherwise read whole into memory (changed() is then always false). nullptr when it is neither
+// (as for mapFile, or the file shrank while it was read): the caller then reads it as usual.
+std::shared_ptr<const MappedFile> loadFile(const std::filesystem::path &path,
+                                           std::uint64_t mapFrom);
 
 // One file however it is named: device and inode on POSIX, volume and file index on Windows.
 // Two paths (a hard link, a symbolic link, "..") name the same file when their identities agree.

@@ -4,6 +4,7 @@
 #include "Utf8Text.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace zort::cli {
@@ -71,22 +72,40 @@ bool nameOrder(std::string_view a, std::string_view b)
     return order != 0 ? order < 0 : a < b;
 }
 
-std::filesystem::path absolutePath(const std::filesystem::path &path)
+namespace {
+
+std::filesystem::path absoluteIn(const std::filesystem::path &path,
+                                 const std::filesystem::path &current)
 {
-    std::filesystem::path whole =
-            (path.is_absolute() ? path : platform::currentFolder() / path).lexically_normal();
+    std::filesystem::path whole = (path.is_absolute() ? path : current / path).lexically_normal();
     // "folder/" names the folder itself.
     if (!whole.has_filename() && whole.has_relative_path())
         whole = whole.parent_path();
     return whole;
 }
 
+} // namespace
+
+std::filesystem::path absolutePath(const std::filesystem::path &path)
+{
+    return absoluteIn(path,
+                      path.is_absolute() ? std::filesystem::path() : platform::currentFolder());
+}
+
 std::vector<DocumentEntry> entriesFor(const std::vector<std::filesystem::path> &paths)
 {
     std::vector<DocumentEntry> entries;
+    entries.reserve(paths.size());
+    // The working folder is asked once: it does not change while the list is made.
+    std::optional<std::filesystem::path> current;
+    const auto absolute = [&current](const std::filesystem::path &path) {
+        if (!path.is_absolute() && !current)
+            current = platform::currentFolder();
+        return absoluteIn(path, path.is_absolute() ? std::filesystem::path() : *current);
+    };
     for (const std::filesystem::path &path : paths) {
         if (!platform::isFolder(path)) {
-            entries.push_back({absolutePath(path), true});
+            entries.push_back({absolute(path), true});
             continue;
         }
         std::vector<std::string> names;
@@ -96,7 +115,7 @@ std::vector<DocumentEntry> entriesFor(const std::vector<std::filesystem::path> &
                 names.push_back(std::move(name));
         }
         std::sort(names.begin(), names.end(), nameOrder);
-        const std::filesystem::path folder = absolutePath(path);
+        const std::filesystem::path folder = absolute(path);
         for (const std::string &name : names)
             entries.push_back({folder / platform::pathFromText(name), true});
     }

@@ -22,9 +22,10 @@ DataSourceError outOfMemory(const std::string &path)
     return DataSourceError("Не хватило памяти, чтобы прочитать книгу \"" + path + "\"");
 }
 
-// Smaller workbooks are read into memory: one after another they reuse the pages the previous
-// one freed, where each mapping would take fresh pages and a TLB flush when it goes (a batch of
-// small forms ran no faster mapped). Larger ones are read where they lie, without a copy.
+// Smaller workbooks are read into memory, with one open and one read: one after another they
+// reuse the pages the previous one freed, where each mapping would take fresh pages and a TLB
+// flush when it goes (a batch of small forms ran no faster mapped). Larger ones are read where
+// they lie, without a copy.
 constexpr std::uintmax_t mapFrom = 512 * 1024;
 
 DataSourceError changedWhileRead(const std::string &path)
@@ -93,10 +94,8 @@ WorkbookOpener workbookFileOpener()
         const std::string name = platform::pathText(path);
         std::shared_ptr<const platform::MappedFile> mapped;
         try {
-            std::error_code error;
-            const std::uintmax_t size = std::filesystem::file_size(path, error);
-            if (!error && size >= mapFrom)
-                mapped = platform::mapFile(path);
+            mapped = platform::loadFile(path, mapFrom);
+            // Where the platform cannot, the reader opens the file, and says why it cannot.
             if (!mapped)
                 return std::make_unique<WorkbookFileTables>(xls::Workbook::open(path), name);
             auto tables = std::make_unique<WorkbookFileTables>(xls::Workbook::open(mapped, name),

@@ -3,11 +3,14 @@
 #include "ByteReader.h"
 #include "FormatError.h"
 
+#include <algorithm>
+
 namespace zort::xls {
 
 namespace {
 
 constexpr std::uint16_t kSstType = static_cast<std::uint16_t>(RecordType::Sst);
+constexpr std::size_t kAhead = 4096;
 
 } // namespace
 
@@ -15,12 +18,19 @@ SharedStrings::SharedStrings(std::vector<Fragment> fragments)
     : m_fragments(std::move(fragments))
 {
     ContinuedReader in(m_fragments, kSstType);
-    in.skip(8, "счётчики строк");
-    // The declared counts are only a hint: strings are read until the data ends, and nothing
-    // is sized from them.
+    in.skip(4, "счётчики строк");
+    // The declared counts are only a hint: strings are read until the data ends. The number of
+    // distinct strings sizes the table up front only as far as the data could hold them (three
+    // bytes each at least), so that a large table is not copied as it grows.
+    const std::uint32_t declared = in.u32("число различных строк");
+    m_entries.reserve(std::min<std::size_t>(declared, in.remaining() / 3 + 1));
     while (in.remaining() >= 3) {
         // Most strings lie wholly inside one fragment: their fields are read straight away.
         const std::span<const std::byte> here = in.inThisFragment();
+        // Each string's length says where the next starts, so the walk waits on memory string
+        // by string; asking for the bytes a little ahead keeps them coming.
+        if (here.size() > kAhead)
+            __builtin_prefetch(here.data() + kAhead);
         if (here.size() >= 3) {
             const std::uint16_t count = loadU16(here.data());
             const auto flags = std::to_integer<std::uint8_t>(here[2]);

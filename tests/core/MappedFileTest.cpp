@@ -64,6 +64,50 @@ TEST(MappedFile, HoldsTheFilesBytesAndOnlyRegularNonEmptyFilesAreMapped)
     EXPECT_EQ(platform::mapFile({}), nullptr);
 }
 
+// A file below the threshold is read into memory once: its bytes are the file's as it was,
+// whatever happens to the file later; from the threshold on it is mapped as mapFile maps it.
+TEST(MappedFile, LoadFileCopiesSmallFilesAndMapsLargeOnes)
+{
+    TempFolder dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto bytes = pattern(4 * 4096);
+    writeBytes(dir.filePath("empty.xls"), {});
+
+    struct Case
+    {
+        std::uint64_t mapFrom;
+        bool copied;
+    };
+    for (const Case &c : {Case {bytes.size() + 1, true}, Case {bytes.size(), false},
+                          Case {0, false}, Case {std::uint64_t(1) << 40, true}}) {
+        SCOPED_TRACE(c.mapFrom);
+        const auto path = dir.filePath("book.xls");
+        writeBytes(path, bytes);
+        const auto loaded = platform::loadFile(path, c.mapFrom);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->size(), bytes.size());
+        const auto whole = loaded->inMemory();
+        ASSERT_EQ(whole.size(), bytes.size());
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), bytes.begin()));
+        std::vector<std::byte> part(100);
+        loaded->read(4090, part);
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), bytes.begin() + 4090));
+
+        // Cut short by another program: a copy keeps what was read, a mapping reads zeros
+        // there and says so.
+        std::filesystem::resize_file(path, 4096);
+        EXPECT_EQ(whole[3 * 4096 + 7] == bytes[3 * 4096 + 7], c.copied);
+        EXPECT_EQ(loaded->changed(), !c.copied);
+    }
+
+    for (const std::uint64_t mapFrom : {std::uint64_t(0), std::uint64_t(1) << 20}) {
+        EXPECT_EQ(platform::loadFile(dir.filePath("missing.xls"), mapFrom), nullptr);
+        EXPECT_EQ(platform::loadFile(dir.path(), mapFrom), nullptr);
+        EXPECT_EQ(platform::loadFile(dir.filePath("empty.xls"), mapFrom), nullptr);
+        EXPECT_EQ(platform::loadFile({}, mapFrom), nullptr);
+    }
+}
+
 TEST(MappedFile, FileCutShortWhileMappedReadsAsZerosAndIsMarkedChanged)
 {
     TempFolder dir;

@@ -119,8 +119,8 @@ IoStatus ExclusiveFile::open(const std::filesystem::path &path, OpenMode mode, H
         return closing(fd, fromErrno(errno, path));
     if (!S_ISREG(info.st_mode))
         return closing(fd, {5});
-    if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return closing(fd, fromErrno(errno, path));
+    // O_NONBLOCK changes nothing for a regular file, which is all that is let through here, so
+    // it is not worth a call to take it away again.
     const FileIdentity identity {static_cast<unsigned long long>(info.st_dev),
                                  static_cast<unsigned long long>(info.st_ino)};
 

@@ -1,10 +1,12 @@
 #include "Platform.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -122,27 +124,32 @@ private:
     Registered *m_slot;
 };
 
-} // namespace
-
-std::shared_ptr<const MappedFile> mapFile(const std::filesystem::path &path)
+// A small file's bytes, read once: a small workbook costs one open and one read.
+class FileCopy : public MappedFile
 {
-    if (path.empty() || !installHandler())
-        return nullptr;
-    // Not blocking: a pipe put where the file was must not hang the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    struct stat info
+public:
+    FileCopy(std::unique_ptr<std::byte[]> data, std::size_t size)
+        : m_data(std::move(data))
+        , m_size(size)
+    { }
+
+    std::uint64_t size() const override { return m_size; }
+    void read(std::uint64_t offset, std::span<std::byte> out) const override
     {
-    };
-    void *data = MAP_FAILED;
-    std::size_t size = 0;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0
-        && std::uint64_t(info.st_size) <= maxMappedSize) {
-        size = static_cast<std::size_t>(info.st_size);
-        data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (!out.empty())
+            std::memcpy(out.data(), m_data.get() + offset, out.size());
     }
-    ::close(fd); // the mapping keeps the file
+    std::span<const std::byte> inMemory() const override { return {m_data.get(), m_size}; }
+    bool changed() const override { return false; }
+
+private:
+    std::unique_ptr<std::byte[]> m_data;
+    std::size_t m_size;
+};
+
+std::shared_ptr<const MappedFile> mapOpenFile(int fd, std::size_t size)
+{
+    void *data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (data == MAP_FAILED)
         return nullptr;
     Registered *slot = claim(data, size);
@@ -157,6 +164,77 @@ std::shared_ptr<const MappedFile> mapFile(const std::filesystem::path &path)
         ::munmap(data, size);
         throw;
     }
+}
+
+std::shared_ptr<const MappedFile> copyOpenFile(int fd, std::size_t size)
+{
+    auto data = std::make_unique_for_overwrite<std::byte[]>(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data.get() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return nullptr; // an error, or the file shrank: read again the usual way
+        done += static_cast<std::size_t>(n);
+    }
+    return std::make_shared<FileCopy>(std::move(data), size);
+}
+
+// Opens a regular, non-empty file of workbook size; -1 otherwise. Not blocking: a pipe put where
+// the file was must not hang the open.
+int openRegularFile(const std::filesystem::path &path, std::size_t &size)
+{
+    if (path.empty())
+        return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0
+        || std::uint64_t(info.st_size) > maxMappedSize) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::size_t>(info.st_size);
+    return fd;
+}
+
+// Closes the descriptor however the reading ends.
+struct Closing
+{
+    int fd;
+    ~Closing() { ::close(fd); }
+};
+
+} // namespace
+
+std::shared_ptr<const MappedFile> mapFile(const std::filesystem::path &path)
+{
+    if (!installHandler())
+        return nullptr;
+    std::size_t size = 0;
+    const int fd = openRegularFile(path, size);
+    if (fd < 0)
+        return nullptr;
+    const Closing closing {fd}; // the mapping keeps the file
+    return mapOpenFile(fd, size);
+}
+
+std::shared_ptr<const MappedFile> loadFile(const std::filesystem::path &path, std::uint64_t mapFrom)
+{
+    std::size_t size = 0;
+    const int fd = openRegularFile(path, size);
+    if (fd < 0)
+        return nullptr;
+    const Closing closing {fd};
+    if (size < mapFrom)
+        return copyOpenFile(fd, size);
+    if (!installHandler())
+        return nullptr;
+    return mapOpenFile(fd, size);
 }
 
 } // namespace zort::platform

@@ -8,4 +8,9 @@ std::shared_ptr<const MappedFile> mapFile(const std::filesystem::path &)
     return nullptr;
 }
 
+std::shared_ptr<const MappedFile> loadFile(const std::filesystem::path &, std::uint64_t)
+{
+    return nullptr;
+}
+
 } // namespace zort::platform
