@@ -45,8 +45,9 @@ std::size_t utf8Sequence(std::string_view bytes, char32_t &character)
     return length;
 }
 
-// Large enough that a block of tens of thousands of lines takes a handful of writes.
-constexpr std::size_t flushThreshold = 256 * 1024;
+// Large enough that a block of tens of thousands of lines takes a handful of writes, small
+// enough to stay in the memory the previous block used.
+constexpr std::size_t flushThreshold = 64 * 1024;
 
 // Character (below U+10000) -> Windows-1251 byte, 0 where the code page lacks the character.
 // Built once from the reader's code page table, so both directions agree; a lookup per
@@ -155,6 +156,8 @@ void ReportFile::appendEncoded(std::string &out, std::string_view text)
 
 void ReportFile::writeLine(std::string_view line)
 {
+    if (m_pending.capacity() < flushThreshold)
+        m_pending.reserve(flushThreshold + flushThreshold / 8);
     appendEncoded(m_pending, line);
     m_pending += "\r\n";
     if (m_pending.size() >= flushThreshold)

@@ -161,6 +161,9 @@ std::vector<std::uint32_t> CompoundFile::followChain(const std::vector<std::uint
     std::vector<std::uint32_t> chain;
     std::vector<bool> seen(bound, false);
     const std::size_t end = std::min<std::size_t>(bound, table.size());
+    // No chain is longer than the sectors there are: sized once, however long the size field
+    // says it is.
+    chain.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, end)));
     for (std::uint32_t s = start; chain.size() < limit; s = table[s]) {
         // A marker (end of chain, free, FAT) ends the chain; a short stream is the caller's.
         if (s >= kMaxRegular)

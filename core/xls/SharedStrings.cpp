@@ -17,6 +17,9 @@ constexpr std::size_t kAhead = 4096;
 SharedStrings::SharedStrings(std::vector<Fragment> fragments)
     : m_fragments(std::move(fragments))
 {
+    m_bytesFrom.assign(m_fragments.size() + 1, 0);
+    for (std::size_t i = m_fragments.size(); i-- > 0;)
+        m_bytesFrom[i] = m_bytesFrom[i + 1] + m_fragments[i].data.size();
     ContinuedReader in(m_fragments, kSstType);
     in.skip(4, "счётчики строк");
     // The declared counts are only a hint: strings are read until the data ends. The number of
@@ -50,10 +53,9 @@ SharedStrings::SharedStrings(std::vector<Fragment> fragments)
             }
             const std::uint64_t total = header + std::uint64_t {count} * (wide ? 2 : 1) + extra;
             if (header < here.size() && total <= here.size()) {
-                ContinuedReader::Mark chars = in.mark();
-                chars.pos += static_cast<std::uint32_t>(header);
-                chars.left -= header;
-                m_entries.push_back({chars, count, wide});
+                const ContinuedReader::Mark here = in.mark();
+                m_entries.push_back({here.fragment, here.pos + static_cast<std::uint32_t>(header),
+                                     count, wide});
                 in.advanceWithin(static_cast<std::size_t>(total));
                 continue;
             }
@@ -62,7 +64,8 @@ SharedStrings::SharedStrings(std::vector<Fragment> fragments)
         const std::uint8_t flags = in.u8("флаги строки");
         const std::uint16_t runs = (flags & 0x08) ? in.u16("число участков оформления") : 0;
         const std::uint32_t ext = (flags & 0x04) ? in.u32("размер фонетических данных") : 0;
-        Entry entry {in.mark(), count, (flags & 0x01) != 0};
+        const ContinuedReader::Mark chars = in.mark();
+        const Entry entry {chars.fragment, chars.pos, count, (flags & 0x01) != 0};
         in.readChars(count, entry.wide, nullptr);
         in.skip(std::size_t {runs} * 4, "участки оформления");
         in.skip(ext, "фонетические данные");
@@ -98,7 +101,9 @@ std::string SharedStrings::text(std::uint32_t index) const
 std::string SharedStrings::decode(std::uint32_t index) const
 {
     const Entry &entry = m_entries[index];
-    ContinuedReader in(m_fragments, kSstType, entry.chars);
+    const ContinuedReader::Mark chars {entry.fragment, entry.pos,
+                                       m_bytesFrom[entry.fragment] - entry.pos};
+    ContinuedReader in(m_fragments, kSstType, chars);
     std::string text;
     text.reserve(entry.count);
     in.readChars(entry.count, entry.wide, &text);

@@ -38,14 +38,18 @@ private:
                                  std::size_t recordOffset) const;
     std::string decode(std::uint32_t index) const;
 
+    // Where a string's characters start, 12 bytes: a large table has tens of thousands.
     struct Entry
     {
-        ContinuedReader::Mark chars; // where the characters start
-        std::uint32_t count = 0;
+        std::uint32_t fragment = 0;
+        std::uint32_t pos = 0;
+        std::uint16_t count = 0;
         bool wide = false;
     };
 
     std::vector<Fragment> m_fragments;
+    // The bytes from the start of each fragment to the end of the table, one more for the end.
+    std::vector<std::size_t> m_bytesFrom;
     std::vector<Entry> m_entries;
 };
 

@@ -85,20 +85,19 @@ private:
             putHeader(areaColumn, type, number, text);
             return;
         }
-        const TableCell cell {number, text, areaColumn, type,
-                              static_cast<std::uint16_t>(areaRow - 1)};
-        const std::uint32_t key = placeKey(cell.row, cell.column);
+        const auto row16 = static_cast<std::uint16_t>(areaRow - 1);
+        const std::uint32_t key = placeKey(row16, areaColumn);
         // In order, each cell comes after the last one kept: one comparison with its place.
         if (key <= m_lastKey && !m_cells.empty()) {
             if (key == m_lastKey) {
-                m_cells.back() = cell;
+                m_cells.back() = StoredCell::make(type, number, text, row16, areaColumn, m_numbers);
                 return;
             }
             m_unordered = true;
         }
         if (m_cells.size() + m_headerCells >= m_limit)
             tooManyCells();
-        m_cells.push_back(cell);
+        m_cells.push_back(StoredCell::make(type, number, text, row16, areaColumn, m_numbers));
         m_lastKey = key;
     }
     void putHeader(std::uint8_t column, CellType type, double number, std::uint32_t text);
@@ -131,7 +130,8 @@ private:
     std::size_t m_width = 1;
     std::array<TableCell, kMaxColumn + 1> m_header {}; // by column; Empty where none
     std::size_t m_headerCells = 0; // header cells that hold something
-    std::vector<TableCell> m_cells; // the rows below the header
+    std::vector<StoredCell> m_cells; // the rows below the header
+    std::vector<double> m_numbers; // the numbers m_cells hold apart
     std::uint32_t m_lastKey = 0; // the place of m_cells.back()
     std::vector<std::string> m_texts;
     // Shared strings already decoded into m_texts: a string many cells use is decoded once.
@@ -223,7 +223,7 @@ void AreaCollector::clear(std::uint32_t row, std::uint16_t column)
     }
     if (m_cells.empty())
         return;
-    const TableCell &last = m_cells.back();
+    const StoredCell &last = m_cells.back();
     const std::uint32_t lastKey = placeKey(last.row, last.column);
     const std::uint32_t key = placeKey(areaRow - 1, c);
     if (!m_unordered && lastKey == key) {
@@ -291,7 +291,7 @@ void AreaCollector::handle(const Record &r, RecordReader &reader)
         if (m_pendingInHeader)
             m_header[m_pendingCell].text = text;
         else
-            m_cells[m_pendingCell].text = text;
+            m_cells[m_pendingCell].value = text;
         return;
     }
     case RecordType::ShrFmla:
@@ -510,7 +510,7 @@ AreaCells AreaCollector::finish()
     if (m_unordered) {
         // Records out of order: sort by place, the later of two records for one cell wins.
         std::stable_sort(m_cells.begin(), m_cells.end(),
-                         [](const TableCell &a, const TableCell &b) {
+                         [](const StoredCell &a, const StoredCell &b) {
                              return placeKey(a.row, a.column) < placeKey(b.row, b.column);
                          });
         std::size_t kept = 0;
@@ -518,7 +518,7 @@ AreaCells AreaCollector::finish()
             if (i + 1 < m_cells.size() && m_cells[i + 1].row == m_cells[i].row
                 && m_cells[i + 1].column == m_cells[i].column)
                 continue;
-            if (m_cells[i].type != CellType::Empty)
+            if (m_cells[i].type() != CellType::Empty)
                 m_cells[kept++] = m_cells[i];
         }
         m_cells.resize(kept);
@@ -531,7 +531,12 @@ AreaCells AreaCollector::finish()
         if (cell.type != CellType::Empty)
             header.push_back(cell);
     }
-    return {std::move(header), std::move(m_cells), std::move(m_texts), rows, width};
+    return {std::move(header),
+            std::move(m_cells),
+            std::move(m_numbers),
+            std::move(m_texts),
+            rows,
+            width};
 }
 
 } // namespace

@@ -13,13 +13,14 @@ namespace zort::xls {
 // cells from the area's first row and column, which are kept even when the sheet has nothing
 // in them. The first row is kept apart in `header`, the rows below it in `cells`, so that a
 // table is made from them without moving its cells. Only cells that hold something are listed,
-// sorted by row and column, each once (TableCell::row of `cells` counts from the row below the
+// sorted by row and column, each once (StoredCell::row of `cells` counts from the row below the
 // first, 0-based). A text cell refers to texts[i] or, with Table::kSharedText, to a shared
 // string.
 struct AreaCells
 {
     std::vector<TableCell> header;
-    std::vector<TableCell> cells;
+    std::vector<StoredCell> cells;
+    std::vector<double> numbers; // the numbers `cells` hold apart
     std::vector<std::string> texts;
     std::size_t rows = 0;
     std::size_t width = 0;

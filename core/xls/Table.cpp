@@ -38,24 +38,25 @@ Table::Table(std::vector<std::string> columnNames, const std::vector<std::vector
             const Cell &value = rows[r][c];
             if (value.type == CellType::Empty)
                 continue;
-            TableCell cell {value.number, 0, static_cast<std::uint8_t>(c), value.type,
-                            static_cast<std::uint16_t>(r)};
+            std::uint32_t text = 0;
             if (value.type == CellType::Text) {
-                cell.number = 0;
-                cell.text = static_cast<std::uint32_t>(m_texts.size());
+                text = static_cast<std::uint32_t>(m_texts.size());
                 m_texts.push_back(value.text);
             }
-            m_cells.push_back(cell);
+            m_cells.push_back(StoredCell::make(value.type, value.number, text,
+                                               static_cast<std::uint16_t>(r),
+                                               static_cast<std::uint8_t>(c), m_numbers));
         }
     }
     index(rows.size());
 }
 
 Table::Table(std::vector<std::string> columnNames, std::size_t rowCount,
-             std::vector<TableCell> cells, std::vector<std::string> texts,
-             std::shared_ptr<const TextSource> strings)
+             std::vector<StoredCell> cells, std::vector<double> numbers,
+             std::vector<std::string> texts, std::shared_ptr<const TextSource> strings)
     : columns(std::move(columnNames))
     , m_cells(std::move(cells))
+    , m_numbers(std::move(numbers))
     , m_texts(std::move(texts))
     , m_strings(std::move(strings))
 {
@@ -67,8 +68,9 @@ void Table::index(std::size_t rowCount)
     m_rowStart.assign(rowCount + 1, 0);
     std::uint32_t *const starts = m_rowStart.data();
     const std::size_t width = columns.size();
-    for (const TableCell &cell : m_cells) {
-        if (cell.row >= rowCount || cell.column >= width)
+    for (const StoredCell &cell : m_cells) {
+        if (cell.row >= rowCount || cell.column >= width
+            || ((cell.kind & StoredCell::kNumberApart) && cell.value >= m_numbers.size()))
             throw std::invalid_argument("a table cell lies outside its table");
         ++starts[std::size_t {cell.row} + 1];
     }
@@ -82,10 +84,10 @@ TableCell Table::findInRow(std::uint32_t begin, std::uint32_t count, std::size_t
     const auto last = first + count;
     const auto found =
             std::lower_bound(first, last, column,
-                             [](const TableCell &cell, std::size_t c) { return cell.column < c; });
+                             [](const StoredCell &cell, std::size_t c) { return cell.column < c; });
     if (found == last || found->column != column)
         return {};
-    return *found;
+    return expanded(*found);
 }
 
 std::string Table::text(const TableCell &cell) const
@@ -119,7 +121,8 @@ std::vector<Cell> Table::values(std::size_t row) const
 
 std::size_t Table::storageBytes() const
 {
-    std::size_t bytes = m_cells.capacity() * sizeof(TableCell)
+    std::size_t bytes = m_cells.capacity() * sizeof(StoredCell)
+                        + m_numbers.capacity() * sizeof(double)
                         + m_rowStart.capacity() * sizeof(std::uint32_t)
                         + m_texts.capacity() * sizeof(std::string);
     for (const std::string &text : m_texts)

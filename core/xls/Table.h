@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,17 +30,55 @@ struct Cell
     friend bool operator==(const Cell &, const Cell &) = default;
 };
 
-// A cell as a table keeps it, 16 bytes: a text cell holds which text it is, and Table::text
-// decodes it, so a text used by many cells is kept once.
+// A cell as Table::cell gives it: a text cell holds which text it is, and Table::text decodes
+// it, so a text used by many cells is kept once.
 struct TableCell
 {
     double number = 0;
     std::uint32_t text = 0; // text cells only: the table's reference to the text
     std::uint8_t column = 0; // the cell's column in its table
     CellType type = CellType::Empty;
-    std::uint16_t row = 0; // used while a table is built: the cell's row in its area
+    std::uint16_t row = 0; // the cell's row in its table (in its area, of a header cell)
 };
-static_assert(sizeof(TableCell) == 16);
+
+// How a table keeps a cell that holds something, 8 bytes: a text reference, a boolean, an
+// error code or a whole number is held in place; any other number sits in the table's list of
+// numbers, which `value` then indexes. Table::cell gives it back as a TableCell.
+struct StoredCell
+{
+    static constexpr std::uint8_t kNumberApart = 0x80; // in kind: value indexes the numbers
+
+    std::uint32_t value = 0;
+    std::uint16_t row = 0; // the cell's row in its table, 0-based
+    std::uint8_t column = 0; // the cell's column in its table
+    std::uint8_t kind = 0; // the CellType, with kNumberApart
+
+    CellType type() const { return static_cast<CellType>(kind & ~kNumberApart); }
+
+    // The cell of that type, number and text reference (text cells only); a number it cannot
+    // hold in place is added to `numbers`.
+    static StoredCell make(CellType type, double number, std::uint32_t text, std::uint16_t row,
+                           std::uint8_t column, std::vector<double> &numbers)
+    {
+        StoredCell cell {0, row, column, static_cast<std::uint8_t>(type)};
+        if (type == CellType::Text) {
+            cell.value = text;
+        } else if (type != CellType::Empty) {
+            // Whole numbers in 32 bits, -0 and NaN aside, are kept in place.
+            if (number >= -2147483648.0 && number <= 2147483647.0
+                && number == static_cast<double>(static_cast<std::int32_t>(number))
+                && !(number == 0 && std::signbit(number))) {
+                cell.value = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
+            } else {
+                cell.value = static_cast<std::uint32_t>(numbers.size());
+                cell.kind |= kNumberApart;
+                numbers.push_back(number);
+            }
+        }
+        return cell;
+    }
+};
+static_assert(sizeof(StoredCell) == 8);
 
 // The spreadsheet's own text for a BIFF error code ("#DIV/0!"), "#N/A" for unknown codes.
 std::string_view errorText(std::uint8_t code);
@@ -70,11 +109,12 @@ public:
     // A table made by hand: every row is cut or padded to the columns' count. Throws
     // std::length_error past 256 columns or 65,536 rows, which no sheet holds.
     Table(std::vector<std::string> columns, const std::vector<std::vector<Cell>> &rows);
-    // A table from cells already sorted by row and then column (TableCell::row is the row in
-    // the table, 0-based), each row's columns distinct and below the columns' count; empty
-    // cells may be left out. `texts` are the texts without kSharedText.
-    Table(std::vector<std::string> columns, std::size_t rowCount, std::vector<TableCell> cells,
-          std::vector<std::string> texts, std::shared_ptr<const TextSource> strings);
+    // A table from cells already sorted by row and then column, each row's columns distinct
+    // and below the columns' count; empty cells may be left out. `numbers` are the numbers the
+    // cells hold apart, `texts` the texts without kSharedText.
+    Table(std::vector<std::string> columns, std::size_t rowCount, std::vector<StoredCell> cells,
+          std::vector<double> numbers, std::vector<std::string> texts,
+          std::shared_ptr<const TextSource> strings);
 
     std::vector<std::string> columns; // UTF-8; an empty header cell is "F<n>", n 1-based
 
@@ -89,7 +129,7 @@ public:
         const std::uint32_t begin = m_rowStart[row];
         const std::uint32_t count = m_rowStart[row + 1] - begin;
         if (count == columns.size())
-            return m_cells[begin + column]; // a full row
+            return expanded(m_cells[begin + column]); // a full row
         return findInRow(begin, count, column);
     }
 
@@ -107,8 +147,23 @@ public:
 private:
     TableCell findInRow(std::uint32_t begin, std::uint32_t count, std::size_t column) const;
     void index(std::size_t rowCount);
+    TableCell expanded(const StoredCell &cell) const
+    {
+        TableCell whole;
+        whole.column = cell.column;
+        whole.row = cell.row;
+        whole.type = cell.type();
+        if (whole.type == CellType::Text)
+            whole.text = cell.value;
+        else if (cell.kind & StoredCell::kNumberApart)
+            whole.number = m_numbers[cell.value];
+        else
+            whole.number = static_cast<double>(static_cast<std::int32_t>(cell.value));
+        return whole;
+    }
 
-    std::vector<TableCell> m_cells; // the cells that hold something, by row and column
+    std::vector<StoredCell> m_cells; // the cells that hold something, by row and column
+    std::vector<double> m_numbers; // the numbers cells hold apart
     std::vector<std::uint32_t> m_rowStart; // row r's cells are [m_rowStart[r], m_rowStart[r+1])
     std::vector<std::string> m_texts; // texts of this table's own cells
     // What decodes the shared strings; it keeps the workbook's data alive.

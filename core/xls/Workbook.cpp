@@ -175,7 +175,8 @@ Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading)
                           name.error.empty() ? "Имя \"" + name.name + "\" не является таблицей"
                                              : name.error);
     // Every cell record takes at least six bytes of the stream, so an honest area keeps fewer
-    // cells than a quarter of its bytes; 16 bytes a cell then stay within four times the stream.
+    // cells than a quarter of its bytes; 8 bytes a cell, and a number held apart, then stay within
+    // four times the stream.
     const std::size_t limit = std::max(kMinCellLimit, m_impl->stream.size() / 4);
     const bool decode = reading == TextReading::Decode;
     AreaCells cells = readAreaCells(m_impl->stream, globals, name.sheet, *name.area, limit, decode);
@@ -200,8 +201,8 @@ Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading)
         }
         columns.push_back(columnName(header, c));
     }
-    return Table(std::move(columns), cells.rows - 1, std::move(cells.cells), std::move(cells.texts),
-                 std::move(strings));
+    return Table(std::move(columns), cells.rows - 1, std::move(cells.cells),
+                 std::move(cells.numbers), std::move(cells.texts), std::move(strings));
 }
 
 Table Workbook::readTable(std::string_view name, TextReading reading) const

@@ -5,8 +5,10 @@
 #include "xls/FormatError.h"
 #include "xls/Workbook.h"
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zort::xls;
 using namespace zort::xls::testvalues;
@@ -163,3 +165,55 @@ INSTANTIATE_TEST_SUITE_P(
                         DateFormatCase {"0;[Red]-0;\"d\"", false}));
 
 } // namespace
+
+// A table keeps whole numbers in the cell and every other number apart: either way each number
+// comes back bit for bit (the sign of zero, NaN and the edges of 32 bits included), read from a
+// sheet or put in a table by hand, and cells around it keep their own values.
+TEST(CellValue, NumbersComeBackBitForBit)
+{
+    const double values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -1.0,
+                             2147483647.0,
+                             -2147483648.0,
+                             2147483648.0,
+                             -2147483649.0,
+                             4294967295.0,
+                             0.5,
+                             -12.34,
+                             1e300,
+                             -1e-300,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    const auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+    WorkbookBuilder b;
+    auto &s = b.addSheet("S");
+    s.setText(0, 0, "Number").setText(0, 1, "Date").setText(0, 2, "Flag");
+    std::vector<std::vector<Cell>> rows;
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        const auto row = static_cast<std::uint16_t>(i + 1);
+        s.setNumber(row, 0, values[i]).setDate(row, 1, values[i]).setBoolean(row, 2, i % 2 == 1);
+        rows.push_back({number(values[i]), date(values[i]), boolean(i % 2 == 1)});
+    }
+    b.addName("T", 0, area(0, 0, static_cast<std::uint32_t>(std::size(values)), 2));
+    const Table read = Workbook::fromBytes(b.build()).readTable("T");
+    const Table made({"Number", "Date", "Flag"}, rows);
+
+    for (const Table *t : {&read, &made}) {
+        ASSERT_EQ(t->rowCount(), std::size(values));
+        for (std::size_t i = 0; i < std::size(values); ++i) {
+            SCOPED_TRACE(values[i]);
+            const TableCell n = t->cell(i, 0);
+            const TableCell d = t->cell(i, 1);
+            EXPECT_EQ(n.type, CellType::Number);
+            EXPECT_TRUE(sameBits(n.number, values[i])) << n.number;
+            EXPECT_EQ(d.type, CellType::Date);
+            EXPECT_TRUE(sameBits(d.number, values[i])) << d.number;
+            EXPECT_TRUE(sameBits(t->value(i, 0).number, values[i]));
+            EXPECT_EQ(t->value(i, 2), boolean(i % 2 == 1));
+        }
+    }
+}
