@@ -1,8 +1,14 @@
 #include "CheckRun.h"
 
 #include "FormChecker.h"
+#include "ReportBlock.h"
+#include "ReportSink.h"
 
+#include <atomic>
 #include <exception>
+#include <span>
+#include <system_error>
+#include <thread>
 
 namespace zort {
 
@@ -30,6 +36,110 @@ private:
     FormChecker &m_checker;
 };
 
+// Checks one entry: connects, identifies, and writes its block through the checker's sink.
+ReportBlock checkEntry(FormChecker &checker, const DocumentEntry &entry, bool first)
+{
+    checker.state().FormPath = entry.path;
+    std::string formCode = "0";
+    if (checker.ConnectToForm(checker.state().FormPath)) {
+        // A workbook that cannot be identified is reported as not recognised.
+        try {
+            formCode = checker.identifyForm();
+        } catch (const std::exception &) {
+            formCode = "0";
+        }
+    }
+    return checker.Verification(first, formCode);
+}
+
+// A block the helper checked, kept until the report gets it: its lines and how it ended.
+struct CheckedBlock
+{
+    std::vector<std::string> lines;
+    bool begun = false;
+    bool complete = false;
+    ReportBlock block;
+    std::exception_ptr failure; // what ended the run at this entry
+};
+
+// The helper's report: each block's lines kept in memory.
+class BlockRecorder : public ReportSink
+{
+public:
+    void setBlock(CheckedBlock *block) { m_block = block; }
+    void beginBlock(bool) override { m_block->begun = true; }
+    void writeLine(std::string_view line) override { m_block->lines.emplace_back(line); }
+    void endBlock() override { m_block->complete = true; }
+    void abandonBlock() noexcept override { }
+
+private:
+    CheckedBlock *m_block = nullptr;
+};
+
+// Two workbooks of this size at once could take memory that one alone would not need.
+constexpr std::uintmax_t kLargestShared = 64u * 1024 * 1024;
+
+// The helper's part of a run: the ticked entries from `from` on, checked one after another into
+// memory until one ends the run (its failure kept) or the run is given up.
+class HelperPart
+{
+public:
+    HelperPart(FormChecker &helper, std::vector<const DocumentEntry *> entries)
+        : m_helper(helper)
+        , m_entries(std::move(entries))
+        , m_blocks(m_entries.size())
+    { }
+    HelperPart(const HelperPart &) = delete;
+    HelperPart &operator=(const HelperPart &) = delete;
+    // Waits for the helper however the run ends.
+    ~HelperPart()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void start()
+    {
+        m_thread = std::thread([this] { work(); });
+    }
+    // The blocks checked, in order, once the helper is done.
+    std::span<CheckedBlock> finish()
+    {
+        m_thread.join();
+        return std::span(m_blocks).first(m_done);
+    }
+
+private:
+    void work()
+    {
+        BlockRecorder recorder;
+        m_helper.setReportSink(&recorder);
+        for (std::size_t i = 0; i < m_entries.size() && !m_stop; ++i) {
+            CheckedBlock &out = m_blocks[i];
+            recorder.setBlock(&out);
+            ++m_done;
+            try {
+                out.block = checkEntry(m_helper, *m_entries[i], false);
+            } catch (...) {
+                out.failure = std::current_exception();
+                break;
+            }
+            m_helper.source().FormConnection().close();
+        }
+        m_helper.setReportSink(nullptr);
+        m_helper.source().qwData().close();
+        m_helper.source().FormConnection().close();
+    }
+
+    FormChecker &m_helper;
+    std::vector<const DocumentEntry *> m_entries;
+    std::vector<CheckedBlock> m_blocks;
+    std::size_t m_done = 0;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &entries,
@@ -54,18 +164,8 @@ RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &ent
             }
             continue;
         }
-        checker.state().FormPath = entry.path;
-        std::string formCode = "0";
-        if (checker.ConnectToForm(checker.state().FormPath)) {
-            // A workbook that cannot be identified is reported as not recognised.
-            try {
-                formCode = checker.identifyForm();
-            } catch (const std::exception &) {
-                formCode = "0";
-            }
-        }
         // Errors of the report writer end the run.
-        const ReportBlock block = checker.Verification(firstDocument, formCode);
+        const ReportBlock block = checkEntry(checker, entry, firstDocument);
         host.blockWritten(block);
         firstDocument = false;
         checker.source().FormConnection().close();
@@ -74,6 +174,66 @@ RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &ent
     checker.source().qwData().close();
     checker.source().FormConnection().close();
     // The viewer the report is handed to may want to save it.
+    checker.endRun();
+    host.openReport(checker.reportPath());
+    return RunOutcome::ReportWritten;
+}
+
+RunOutcome runChecksOnTwoThreads(FormChecker &checker, FormChecker &helper,
+                                 const std::vector<DocumentEntry> &entries, CheckRunHost &host)
+{
+    std::vector<const DocumentEntry *> ticked;
+    std::vector<std::uintmax_t> sizes;
+    std::uintmax_t total = 0;
+    bool large = false;
+    for (const DocumentEntry &entry : entries) {
+        if (!entry.ticked)
+            continue;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(entry.path, error);
+        ticked.push_back(&entry);
+        sizes.push_back(error ? 0 : size);
+        total += sizes.back();
+        large = large || (!error && size > kLargestShared);
+    }
+    if (ticked.size() < 2 || std::thread::hardware_concurrency() == 1 || large)
+        return runChecks(checker, entries, host);
+
+    // This thread also writes every block: it takes a little less than half the bytes.
+    std::size_t mine = 1;
+    for (std::uintmax_t bytes = sizes[0]; mine + 1 < ticked.size() && bytes * 25 < total * 12;)
+        bytes += sizes[mine++];
+
+    HelperPart later(helper, std::vector(ticked.begin() + std::ptrdiff_t(mine), ticked.end()));
+    RunScope run(checker, entries);
+    bool helped = true;
+    try {
+        later.start();
+    } catch (const std::system_error &) {
+        helped = false; // no second thread after all: this one checks every entry
+    }
+    bool firstDocument = true;
+    const std::size_t checkedHere = helped ? mine : ticked.size();
+    for (std::size_t i = 0; i < checkedHere; ++i) {
+        // Errors of the report writer end the run.
+        const ReportBlock block = checkEntry(checker, *ticked[i], firstDocument);
+        host.blockWritten(block);
+        firstDocument = false;
+        checker.source().FormConnection().close();
+    }
+    if (helped) {
+        for (const CheckedBlock &checked : later.finish()) {
+            if (checked.begun)
+                checker.writeCheckedBlock(false, checked.lines,
+                                          checked.complete && !checked.failure);
+            if (checked.failure)
+                std::rethrow_exception(checked.failure);
+            host.blockWritten(checked.block);
+        }
+    }
+
+    checker.source().qwData().close();
+    checker.source().FormConnection().close();
     checker.endRun();
     host.openReport(checker.reportPath());
     return RunOutcome::ReportWritten;

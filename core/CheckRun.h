@@ -37,4 +37,14 @@ enum class RunOutcome { NothingTicked, ReportWritten };
 RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &entries,
                      CheckRunHost &host);
 
+// The same run on two threads, for batches: `helper` (a second checker over a data source of
+// its own, with the same settings, clock and record as `checker`) checks the later part of the
+// ticked entries into memory while `checker` checks the earlier part; the helper's blocks then
+// go into the report after the others. The report, the blocks the host is given and the error
+// that may end the run are exactly those of runChecks. Where a second thread gains nothing (fewer
+// than two ticked entries, a single processor) or a workbook is very large (two at once might not
+// fit in memory), it is runChecks.
+RunOutcome runChecksOnTwoThreads(FormChecker &checker, FormChecker &helper,
+                                 const std::vector<DocumentEntry> &entries, CheckRunHost &host);
+
 } // namespace zort

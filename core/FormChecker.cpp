@@ -169,6 +169,20 @@ std::string FormChecker::identifyForm()
     return "0";
 }
 
+void FormChecker::writeCheckedBlock(bool first, const std::vector<std::string> &lines,
+                                    bool complete)
+{
+    std::unique_ptr<ReportFileSink> fileSink;
+    if (!m_sink)
+        fileSink = std::make_unique<ReportFileSink>(m_reportPath, m_inRun ? &m_reportLock : nullptr,
+                                                    m_runWorkbooks);
+    OpenBlock file(m_sink ? *m_sink : *fileSink, first);
+    for (const std::string &line : lines)
+        file.writeLine(line);
+    if (complete)
+        file.end();
+}
+
 ReportBlock FormChecker::Verification(bool first, const std::string &code)
 {
     ReportBlock block;

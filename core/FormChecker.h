@@ -63,6 +63,12 @@ public:
     // forms, and keeping the names costs memory.
     void setFailedCheckRecord(FailedCheckRecord record) { m_record = record; }
 
+    // Writes a block another checker checked into a ReportSink of its own (see
+    // runChecksOnTwoThreads) into this checker's report, line by line as Verification writes
+    // one; an incomplete block (its check ended by an error) is abandoned after its lines.
+    // Throws ReportIoError as Verification does.
+    void writeCheckedBlock(bool first, const std::vector<std::string> &lines, bool complete);
+
     // One run: from beginRun to endRun the report's write lock, taken by the first block, is
     // held between blocks, so that another writer (another window, another zort-check) can
     // neither empty the file nor add to it until the run ends; and no block is ever written

@@ -59,11 +59,17 @@ int runCheckCommand(const std::vector<DocumentEntry> &entries, const CheckOption
     DiscardingSink nowhere;
     if (!toFile)
         checker.setReportSink(options.json ? static_cast<ReportSink *>(&nowhere) : &terminal);
-    checker.setRegionalSettings(platform::systemRegionalSettings());
+    // A batch is checked on two threads: the helper checks the later workbooks meanwhile.
+    FormChecker helper(makeWorkbookSource(), {});
+    const RegionalSettings settings = platform::systemRegionalSettings();
     // Only the JSON output shows the failed checks themselves; without it the block keeps
     // their count alone, however many and long they are.
-    checker.setFailedCheckRecord(options.json ? FailedCheckRecord::NamesAndPositions
-                                              : FailedCheckRecord::CountOnly);
+    const FailedCheckRecord record =
+            options.json ? FailedCheckRecord::NamesAndPositions : FailedCheckRecord::CountOnly;
+    for (FormChecker *one : {&checker, &helper}) {
+        one->setRegionalSettings(settings);
+        one->setFailedCheckRecord(record);
+    }
     std::optional<JsonReportWriter> json;
     if (options.json)
         json.emplace(out);
@@ -71,7 +77,7 @@ int runCheckCommand(const std::vector<DocumentEntry> &entries, const CheckOption
     RunOutcome outcome = RunOutcome::NothingTicked;
     std::optional<std::string> failure;
     try {
-        outcome = runChecks(checker, entries, host);
+        outcome = runChecksOnTwoThreads(checker, helper, entries, host);
     } catch (const ReportIoError &e) {
         failure = e.message();
     } catch (const DataSourceError &e) {

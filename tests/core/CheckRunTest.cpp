@@ -325,3 +325,99 @@ TEST_F(CheckRunTest, AWorkbookThatIsTheReportIsNeverOverwritten)
 }
 
 } // namespace
+
+// A batch on two threads: the helper checks the later entries into memory, and the report,
+// the blocks the host is told of and the error that ends a run are exactly those of one thread,
+// wherever in the list an error or a broken workbook falls.
+class TwoThreadRunTest : public CheckRunTest
+{
+protected:
+    struct Outcome
+    {
+        Lines report;
+        std::vector<std::string> blocks; // path, code and failed-check count of each
+        std::string error; // empty when the run ended normally
+        std::vector<std::filesystem::path> openedReports;
+    };
+
+    Outcome runWith(bool twoThreads, const std::vector<DocumentEntry> &entries)
+    {
+        std::filesystem::remove(reportPath());
+        const auto fixed = [] { return LocalDateTime {{2024, 3, 5}, {14, 30, 0}}; };
+        FormChecker checker(m_workbooks.source(), reportPath());
+        FormChecker helper(m_workbooks.source(), {});
+        checker.setClock(fixed);
+        helper.setClock(fixed);
+        RecordingHost host;
+        Outcome outcome;
+        try {
+            if (twoThreads)
+                runChecksOnTwoThreads(checker, helper, entries, host);
+            else
+                runChecks(checker, entries, host);
+        } catch (const std::exception &e) {
+            outcome.error = e.what();
+        }
+        if (std::filesystem::exists(reportPath()))
+            outcome.report = reportLines(reportPath());
+        for (const ReportBlock &block : host.blocks)
+            outcome.blocks.push_back(block.path + " " + block.code + " "
+                                     + std::to_string(block.failedCheckCount));
+        outcome.openedReports = host.openedReports;
+        // The helper lets its last workbook go however its part ends.
+        EXPECT_FALSE(helper.source().FormConnection().Connected());
+        if (outcome.error.empty()) {
+            EXPECT_FALSE(checker.source().FormConnection().Connected());
+        }
+        return outcome;
+    }
+
+    void expectSameAsOneThread(const std::vector<DocumentEntry> &entries)
+    {
+        const Outcome one = runWith(false, entries);
+        const Outcome two = runWith(true, entries);
+        EXPECT_EQ(two.report, one.report);
+        EXPECT_EQ(two.blocks, one.blocks);
+        EXPECT_EQ(two.error, one.error);
+        EXPECT_EQ(two.openedReports, one.openedReports);
+    }
+};
+
+TEST_F(TwoThreadRunTest, ReportsAndErrorsAreThoseOfOneThread)
+{
+    m_workbooks.add(path("good.xls"), form("0606024", "Хорошая", {"Ошибка 1", "Ошибка 2"}));
+    m_workbooks.add(path("unknown.xls"), form("0606099", "Чужая"));
+    m_workbooks.add(path("clean.xls"), form("0000002", "Чистая"));
+    FakeTables noChecks = form("0606026", "Без проверок");
+    noChecks.erase("T_Check");
+    m_workbooks.add(path("nochecks.xls"), noChecks);
+
+    const DocumentEntry good {path("good.xls"), true};
+    const DocumentEntry unknown {path("unknown.xls"), true};
+    const DocumentEntry clean {path("clean.xls"), true};
+    const DocumentEntry broken {path("broken.xls"), true};
+    const DocumentEntry skipped {path("skipped.xls"), false};
+    const DocumentEntry noChecksEntry {path("nochecks.xls"), true};
+
+    const std::vector<std::vector<DocumentEntry>> lists = {
+            {good, clean},
+            {good, broken, unknown, skipped, clean, good, unknown, clean},
+            {skipped, good, skipped, clean, skipped},
+            // the run ends in the helper's part, in its first entry and further on
+            {good, noChecksEntry, clean, good},
+            {good, clean, unknown, noChecksEntry, clean},
+            // and in this thread's own part
+            {noChecksEntry, good, clean},
+            {good},
+            {skipped},
+            {}};
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE("list " + std::to_string(i));
+        expectSameAsOneThread(lists[i]);
+    }
+
+    // The runs above did reach the helper's part: blocks past the first were written.
+    const Outcome two = runWith(true, lists[1]);
+    EXPECT_EQ(two.blocks.size(), 7u);
+    EXPECT_TRUE(two.error.empty());
+}
