@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <unordered_map>
 
 namespace zort::xls {
@@ -81,25 +82,35 @@ private:
     {
         const std::uint32_t areaRow = row - m_area.firstRow;
         const auto areaColumn = static_cast<std::uint8_t>(column - m_area.firstColumn);
-        if (areaRow == 0) {
-            putHeader(areaColumn, type, number, text);
-            return;
-        }
         const auto row16 = static_cast<std::uint16_t>(areaRow - 1);
         const std::uint32_t key = placeKey(row16, areaColumn);
         // In order, each cell comes after the last one kept: one comparison with its place.
-        if (key <= m_lastKey && !m_cells.empty()) {
-            if (key == m_lastKey) {
-                m_cells.back() = StoredCell::make(type, number, text, row16, areaColumn, m_numbers);
+        if (areaRow == 0 || (key <= m_lastKey && !m_cells.empty()) || m_unordered
+            || m_cells.size() + m_headerCells >= m_limit || m_rowStart.size() < row16) {
+            putRarely(areaRow, areaColumn, type, number, text);
+            return;
+        }
+        StoredCell cell {text, row16, areaColumn, static_cast<std::uint8_t>(type)};
+        if (type != CellType::Text) {
+            // Whole numbers in 32 bits (-0 and NaN aside) are kept in the cell.
+            const bool whole = number >= -2147483648.0 && number <= 2147483647.0
+                               && number == static_cast<double>(static_cast<std::int32_t>(number))
+                               && (number != 0 || !std::signbit(number));
+            if (!whole) {
+                putRarely(areaRow, areaColumn, type, number, text);
                 return;
             }
-            m_unordered = true;
+            cell.value = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
         }
-        if (m_cells.size() + m_headerCells >= m_limit)
-            tooManyCells();
-        m_cells.push_back(StoredCell::make(type, number, text, row16, areaColumn, m_numbers));
+        if (m_rowStart.size() == row16) // the row's first cell
+            m_rowStart.push_back(static_cast<std::uint32_t>(m_cells.size()));
+        m_cells.push_back(cell);
         m_lastKey = key;
     }
+    // put() for the header, a cell out of order or in place of another, a row's first cell,
+    // a number held apart and the cell limit.
+    void putRarely(std::uint32_t areaRow, std::uint8_t areaColumn, CellType type, double number,
+                   std::uint32_t text);
     void putHeader(std::uint8_t column, CellType type, double number, std::uint32_t text);
     // An empty cell: it only takes away what an earlier record put at the same place.
     void clear(std::uint32_t row, std::uint16_t column);
@@ -132,6 +143,7 @@ private:
     std::size_t m_headerCells = 0; // header cells that hold something
     std::vector<StoredCell> m_cells; // the rows below the header
     std::vector<double> m_numbers; // the numbers m_cells hold apart
+    std::vector<std::uint32_t> m_rowStart; // while in order: where each row begun so far starts
     std::uint32_t m_lastKey = 0; // the place of m_cells.back()
     std::vector<std::string> m_texts;
     // Shared strings already decoded into m_texts: a string many cells use is decoded once.
@@ -159,10 +171,11 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
     // (the smallest cell record); kept in place from the start rather than moved as they grow.
     const std::uint32_t lastRow = std::min<std::uint32_t>(m_area.lastRow, 0xFFFF);
     const std::size_t areaRows = lastRow > m_area.firstRow ? lastRow - m_area.firstRow : 0;
-    // A sparse area over a huge sheet grows as it goes past a million cells (16 MB) instead of
+    // A sparse area over a huge sheet grows as it goes past a million cells (8 MB) instead of
     // taking that much address space at once.
     m_cells.reserve(std::min(
             {areaRows * m_width, m_limit, (m_stream.size() - offset) / 6 + 1, kReservedCells}));
+    m_rowStart.reserve(std::min(areaRows, (m_stream.size() - offset) / 6) + 1);
     // Embedded charts bring BOF..EOF substreams of their own; only the outer level has cells.
     int depth = 1;
     while (depth > 0 && reader.next(r)) {
@@ -197,6 +210,31 @@ void AreaCollector::tooManyCells() const
     throw FormatError(ErrorKind::Corrupt,
                       "в области " + areaToA1(m_area) + " больше " + std::to_string(m_limit)
                               + " ячеек, намного больше, чем может быть в книге такого размера");
+}
+
+void AreaCollector::putRarely(std::uint32_t areaRow, std::uint8_t areaColumn, CellType type,
+                              double number, std::uint32_t text)
+{
+    if (areaRow == 0) {
+        putHeader(areaColumn, type, number, text);
+        return;
+    }
+    const auto row16 = static_cast<std::uint16_t>(areaRow - 1);
+    const std::uint32_t key = placeKey(row16, areaColumn);
+    if (key <= m_lastKey && !m_cells.empty()) {
+        if (key == m_lastKey) {
+            m_cells.back() = StoredCell::make(type, number, text, row16, areaColumn, m_numbers);
+            return;
+        }
+        m_unordered = true;
+    }
+    if (m_cells.size() + m_headerCells >= m_limit)
+        tooManyCells();
+    // In order, a row's cells start where the first of them is put.
+    while (!m_unordered && m_rowStart.size() <= row16)
+        m_rowStart.push_back(static_cast<std::uint32_t>(m_cells.size()));
+    m_cells.push_back(StoredCell::make(type, number, text, row16, areaColumn, m_numbers));
+    m_lastKey = key;
 }
 
 void AreaCollector::putHeader(std::uint8_t column, CellType type, double number, std::uint32_t text)
@@ -525,6 +563,13 @@ AreaCells AreaCollector::finish()
     }
     if (m_cells.capacity() > m_cells.size() + m_cells.size() / 4)
         m_cells.shrink_to_fit();
+    if (m_unordered) {
+        m_rowStart.clear();
+    } else {
+        // The rows past the last cell, and the end.
+        while (m_rowStart.size() < rows)
+            m_rowStart.push_back(static_cast<std::uint32_t>(m_cells.size()));
+    }
     std::vector<TableCell> header;
     header.reserve(m_headerCells);
     for (const TableCell &cell : m_header) {
@@ -534,6 +579,7 @@ AreaCells AreaCollector::finish()
     return {std::move(header),
             std::move(m_cells),
             std::move(m_numbers),
+            std::move(m_rowStart),
             std::move(m_texts),
             rows,
             width};

@@ -21,6 +21,9 @@ struct AreaCells
     std::vector<TableCell> header;
     std::vector<StoredCell> cells;
     std::vector<double> numbers; // the numbers `cells` hold apart
+    // Where each row's cells start in `cells`, one more for the end, when they came in order;
+    // empty otherwise (the table then finds them itself).
+    std::vector<std::uint32_t> rowStart;
     std::vector<std::string> texts;
     std::size_t rows = 0;
     std::size_t width = 0;

@@ -53,14 +53,18 @@ Table::Table(std::vector<std::string> columnNames, const std::vector<std::vector
 
 Table::Table(std::vector<std::string> columnNames, std::size_t rowCount,
              std::vector<StoredCell> cells, std::vector<double> numbers,
-             std::vector<std::string> texts, std::shared_ptr<const TextSource> strings)
+             std::vector<std::string> texts, std::shared_ptr<const TextSource> strings,
+             std::vector<std::uint32_t> rowStart)
     : columns(std::move(columnNames))
     , m_cells(std::move(cells))
     , m_numbers(std::move(numbers))
     , m_texts(std::move(texts))
     , m_strings(std::move(strings))
 {
-    index(rowCount);
+    if (rowStart.size() == rowCount + 1 && rowStart.back() == m_cells.size())
+        m_rowStart = std::move(rowStart);
+    else
+        index(rowCount);
 }
 
 void Table::index(std::size_t rowCount)

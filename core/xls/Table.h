@@ -112,9 +112,11 @@ public:
     // A table from cells already sorted by row and then column, each row's columns distinct
     // and below the columns' count; empty cells may be left out. `numbers` are the numbers the
     // cells hold apart, `texts` the texts without kSharedText.
+    // `rowStart`, when it has rowCount + 1 entries, tells where each row's cells start (and
+    // the end), as the cells' reader found them; otherwise the table finds them.
     Table(std::vector<std::string> columns, std::size_t rowCount, std::vector<StoredCell> cells,
           std::vector<double> numbers, std::vector<std::string> texts,
-          std::shared_ptr<const TextSource> strings);
+          std::shared_ptr<const TextSource> strings, std::vector<std::uint32_t> rowStart = {});
 
     std::vector<std::string> columns; // UTF-8; an empty header cell is "F<n>", n 1-based
 

@@ -202,7 +202,8 @@ Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading)
         columns.push_back(columnName(header, c));
     }
     return Table(std::move(columns), cells.rows - 1, std::move(cells.cells),
-                 std::move(cells.numbers), std::move(cells.texts), std::move(strings));
+                 std::move(cells.numbers), std::move(cells.texts), std::move(strings),
+                 std::move(cells.rowStart));
 }
 
 Table Workbook::readTable(std::string_view name, TextReading reading) const
