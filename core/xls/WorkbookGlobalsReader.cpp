@@ -54,9 +54,10 @@ std::string byteString(std::uint16_t codePage, std::span<const std::byte> bytes)
 class GlobalsReader
 {
 public:
-    explicit GlobalsReader(std::span<const std::byte> stream)
+    GlobalsReader(std::span<const std::byte> stream, bool scanStrings)
         : m_stream(stream)
         , m_reader(stream)
+        , m_scanStrings(scanStrings)
     { }
 
     WorkbookGlobals read();
@@ -77,6 +78,7 @@ private:
     RecordReader m_reader;
     WorkbookGlobals m_globals;
     std::vector<NameRecord> m_names;
+    bool m_scanStrings = true;
 };
 
 WorkbookGlobals GlobalsReader::read()
@@ -126,7 +128,9 @@ void GlobalsReader::handle(const Record &r)
         break;
     case RecordType::Sst:
         if (m_globals.version == BiffVersion::Biff8)
-            m_globals.strings = SharedStrings(readContinued(m_reader, r));
+            m_globals.strings = m_scanStrings ? SharedStrings(readContinued(m_reader, r))
+                                              : SharedStrings(readContinued(m_reader, r),
+                                                              SharedStrings::Unscanned {});
         break;
     case RecordType::ExternSheet:
         externSheet(r);
@@ -202,9 +206,9 @@ void GlobalsReader::externSheet(const Record &r)
 
 } // namespace
 
-WorkbookGlobals readWorkbookGlobals(std::span<const std::byte> stream)
+WorkbookGlobals readWorkbookGlobals(std::span<const std::byte> stream, bool scanStrings)
 {
-    return GlobalsReader(stream).read();
+    return GlobalsReader(stream, scanStrings).read();
 }
 
 } // namespace zort::xls

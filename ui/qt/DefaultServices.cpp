@@ -12,7 +12,8 @@ namespace zort {
 MainWindowServices defaultServices()
 {
     MainWindowServices services;
-    services.checker = std::make_unique<FormChecker>(makeWorkbookSource(), defaultReportPath());
+    services.checker = std::make_unique<FormChecker>(
+            makeWorkbookSource(workbookFileOpener(FormChecker::tablesRead())), defaultReportPath());
     services.prompter = std::make_unique<QtPrompter>();
     services.fileChooser = std::make_unique<QtFileChooser>();
     services.shell = std::make_unique<DesktopShell>();
