@@ -77,9 +77,6 @@ public:
     void beginRun(const std::vector<std::filesystem::path> &workbookPaths);
     void endRun();
 
-    // The workbook tables the checker's statements read.
-    static std::vector<std::string> tablesRead() { return {"Data_Adr", "T_Check"}; }
-
     // Points the source at the workbook and opens it; never throws.
     bool ConnectToForm(const std::filesystem::path &path);
     // Exactly one of the accepted form codes.

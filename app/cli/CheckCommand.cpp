@@ -52,11 +52,7 @@ int runCheckCommand(const std::vector<DocumentEntry> &entries, const CheckOption
                     std::ostream &out, std::ostream &err)
 {
     const bool toFile = !options.reportFile.empty();
-    // The tables the checker's statements read are read while a large workbook opens.
-    const auto source = [] {
-        return makeWorkbookSource(workbookFileOpener(FormChecker::tablesRead()));
-    };
-    FormChecker checker(source(),
+    FormChecker checker(makeWorkbookSource(),
                         toFile ? absolutePath(options.reportFile) : std::filesystem::path());
     // Without a report file the blocks go to the terminal, or nowhere when JSON is printed.
     TerminalSink terminal(out, options.terminal);
@@ -64,7 +60,7 @@ int runCheckCommand(const std::vector<DocumentEntry> &entries, const CheckOption
     if (!toFile)
         checker.setReportSink(options.json ? static_cast<ReportSink *>(&nowhere) : &terminal);
     // A batch is checked on two threads: the helper checks the later workbooks meanwhile.
-    FormChecker helper(source(), {});
+    FormChecker helper(makeWorkbookSource(), {});
     const RegionalSettings settings = platform::systemRegionalSettings();
     // Only the JSON output shows the failed checks themselves; without it the block keeps
     // their count alone, however many and long they are.

@@ -88,10 +88,9 @@ std::unique_ptr<TableProvider> workbookTables(xls::Workbook workbook, const std:
     return std::make_unique<WorkbookFileTables>(std::move(workbook), name);
 }
 
-WorkbookOpener workbookFileOpener(std::vector<std::string> readAhead)
+WorkbookOpener workbookFileOpener()
 {
-    return [readAhead = std::move(readAhead)](
-                   const std::filesystem::path &path) -> std::unique_ptr<TableProvider> {
+    return [](const std::filesystem::path &path) -> std::unique_ptr<TableProvider> {
         const std::string name = platform::pathText(path);
         std::shared_ptr<const platform::MappedFile> mapped;
         try {
@@ -99,8 +98,8 @@ WorkbookOpener workbookFileOpener(std::vector<std::string> readAhead)
             // Where the platform cannot, the reader opens the file, and says why it cannot.
             if (!mapped)
                 return std::make_unique<WorkbookFileTables>(xls::Workbook::open(path), name);
-            auto tables = std::make_unique<WorkbookFileTables>(
-                    xls::Workbook::open(mapped, name, readAhead), name, mapped);
+            auto tables = std::make_unique<WorkbookFileTables>(xls::Workbook::open(mapped, name),
+                                                               name, mapped);
             tables->throwIfChanged();
             return tables;
         } catch (const xls::FormatError &error) {

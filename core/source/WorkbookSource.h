@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zort::xls {
 class Table;
@@ -135,9 +134,8 @@ public:
 using WorkbookOpener =
         std::function<std::unique_ptr<TableProvider>(const std::filesystem::path &path)>;
 
-// Reads workbooks from files with the workbook reader. The tables of the names in `readAhead`,
-// the ones statements will most likely ask for, are read while a large workbook opens.
-WorkbookOpener workbookFileOpener(std::vector<std::string> readAhead = {});
+// Reads workbooks from files with the workbook reader.
+WorkbookOpener workbookFileOpener();
 
 // The tables of a workbook already opened by the reader; `name` names it in messages.
 std::unique_ptr<TableProvider> workbookTables(xls::Workbook workbook, const std::string &name);

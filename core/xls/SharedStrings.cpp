@@ -15,22 +15,11 @@ constexpr std::size_t kAhead = 4096;
 } // namespace
 
 SharedStrings::SharedStrings(std::vector<Fragment> fragments)
-    : SharedStrings(std::move(fragments), Unscanned {})
-{
-    scan();
-}
-
-SharedStrings::SharedStrings(std::vector<Fragment> fragments, Unscanned)
     : m_fragments(std::move(fragments))
 {
     m_bytesFrom.assign(m_fragments.size() + 1, 0);
     for (std::size_t i = m_fragments.size(); i-- > 0;)
         m_bytesFrom[i] = m_bytesFrom[i + 1] + m_fragments[i].data.size();
-}
-
-void SharedStrings::scan()
-{
-    m_entries.clear();
     ContinuedReader in(m_fragments, kSstType);
     in.skip(4, "счётчики строк");
     // The declared counts are only a hint: strings are read until the data ends. The number of

@@ -19,16 +19,6 @@ public:
     SharedStrings() = default;
     // `fragments` must outlive this object (they point into the workbook stream).
     explicit SharedStrings(std::vector<Fragment> fragments);
-    // The same, finding the strings only when scan() is called (possibly on another thread,
-    // while nothing else uses this object).
-    struct Unscanned
-    {
-    };
-    SharedStrings(std::vector<Fragment> fragments, Unscanned);
-    // Finds where each string lies; throws Corrupt for a damaged table.
-    void scan();
-    // The bytes of the table, for telling whether it is large.
-    std::size_t bytes() const { return m_bytesFrom.empty() ? 0 : m_bytesFrom.front(); }
 
     std::size_t size() const { return m_entries.size(); }
     // Throws Corrupt, naming the cell's record, for an index past the table. The place is

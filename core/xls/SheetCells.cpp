@@ -43,14 +43,12 @@ class AreaCollector
 {
 public:
     AreaCollector(std::span<const std::byte> stream, const WorkbookGlobals &globals,
-                  const Area &area, std::size_t cellLimit, bool decodeSharedStrings,
-                  bool checkSharedStrings)
+                  const Area &area, std::size_t cellLimit, bool decodeSharedStrings)
         : m_stream(stream)
         , m_globals(globals)
         , m_area(area)
         , m_limit(cellLimit)
         , m_decodeSharedStrings(decodeSharedStrings)
-        , m_checkSharedStrings(checkSharedStrings)
     {
         const std::uint16_t lastColumn = std::min(area.lastColumn, kMaxColumn);
         m_width = area.firstColumn > lastColumn ? 1 : lastColumn - area.firstColumn + 1;
@@ -140,8 +138,6 @@ private:
     Area m_area;
     std::size_t m_limit;
     bool m_decodeSharedStrings;
-    bool m_checkSharedStrings;
-    std::optional<std::uint32_t> m_largestShared; // unchecked references: the largest
     std::size_t m_width = 1;
     std::array<TableCell, kMaxColumn + 1> m_header {}; // by column; Empty where none
     std::size_t m_headerCells = 0; // header cells that hold something
@@ -288,10 +284,6 @@ std::uint32_t AreaCollector::ownText(std::string text)
 
 std::uint32_t AreaCollector::sharedText(std::uint32_t index, const Record &r)
 {
-    if (!m_checkSharedStrings) {
-        m_largestShared = std::max(m_largestShared.value_or(0), index);
-        return Table::kSharedText | index;
-    }
     m_globals.strings.requireIndex(index, r.type, r.offset);
     if (!m_decodeSharedStrings)
         return Table::kSharedText | index;
@@ -590,8 +582,7 @@ AreaCells AreaCollector::finish()
             std::move(m_rowStart),
             std::move(m_texts),
             rows,
-            width,
-            m_largestShared};
+            width};
 }
 
 } // namespace
@@ -600,17 +591,7 @@ AreaCells readAreaCells(std::span<const std::byte> stream, const WorkbookGlobals
                         int sheet, const Area &area, std::size_t cellLimit,
                         bool decodeSharedStrings)
 {
-    AreaCollector collector(stream, globals, area, cellLimit, decodeSharedStrings, true);
-    const SheetEntry &entry = globals.sheets.at(static_cast<std::size_t>(sheet));
-    collector.read(entry.offset, entry.name);
-    return collector.finish();
-}
-
-AreaCells readAreaCells(std::span<const std::byte> stream, const WorkbookGlobals &globals,
-                        int sheet, const Area &area, std::size_t cellLimit,
-                        SharedStrings::Unscanned)
-{
-    AreaCollector collector(stream, globals, area, cellLimit, false, false);
+    AreaCollector collector(stream, globals, area, cellLimit, decodeSharedStrings);
     const SheetEntry &entry = globals.sheets.at(static_cast<std::size_t>(sheet));
     collector.read(entry.offset, entry.name);
     return collector.finish();

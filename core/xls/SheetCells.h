@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,9 +27,6 @@ struct AreaCells
     std::vector<std::string> texts;
     std::size_t rows = 0;
     std::size_t width = 0;
-    // Read without the shared strings at hand: the largest index a cell refers to, for the
-    // caller to check once they are.
-    std::optional<std::uint32_t> largestSharedString;
 };
 
 // Reads the sheet substream at globals.sheets[sheet] and keeps only the cells inside `area`,
@@ -39,13 +35,8 @@ struct AreaCells
 // a cell emptied out of order).
 // With decodeSharedStrings, each shared string the area uses is decoded once into `texts`;
 // without, its cells refer to it in the shared strings.
-// With SharedStrings::Unscanned (and texts not decoded) the shared strings are not touched:
-// another thread may be scanning them; the cells' references are then unchecked.
 AreaCells readAreaCells(std::span<const std::byte> stream, const WorkbookGlobals &globals,
                         int sheet, const Area &area, std::size_t cellLimit,
                         bool decodeSharedStrings);
-AreaCells readAreaCells(std::span<const std::byte> stream, const WorkbookGlobals &globals,
-                        int sheet, const Area &area, std::size_t cellLimit,
-                        SharedStrings::Unscanned);
 
 } // namespace zort::xls

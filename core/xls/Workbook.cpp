@@ -8,10 +8,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <exception>
-#include <system_error>
-#include <thread>
-#include <utility>
 
 namespace zort::xls {
 
@@ -105,8 +101,6 @@ struct Workbook::Impl
     WorkbookGlobals globals;
     std::vector<std::string> sheetNames;
     WorkbookTexts texts {globals.strings, path};
-    // Tables read while the workbook opened, each handed over once.
-    std::vector<std::pair<const DefinedName *, Table>> readAhead;
 };
 
 Workbook::Workbook(std::shared_ptr<Impl> impl)
@@ -126,81 +120,16 @@ Workbook Workbook::fromWorkbookStream(std::vector<std::byte> stream)
 }
 
 Workbook Workbook::fromStorage(Storage storage, std::size_t offset, std::size_t size,
-                               std::string path, const std::vector<std::string> &readAhead)
+                               std::string path)
 {
     auto impl = std::make_shared<Impl>();
     impl->storage = std::move(storage);
     impl->path = std::move(path);
     impl->stream = impl->storage.view().subspan(offset, size);
-    impl->globals = readWorkbookGlobals(impl->stream, readAhead.empty());
+    impl->globals = readWorkbookGlobals(impl->stream);
     for (const auto &sheet : impl->globals.sheets)
         impl->sheetNames.push_back(sheet.name);
-    Workbook workbook(std::move(impl));
-    if (!readAhead.empty())
-        workbook.scanStringsReadingAhead(readAhead);
-    return workbook;
-}
-
-void Workbook::scanStringsReadingAhead(const std::vector<std::string> &names)
-{
-    SharedStrings &strings = m_impl->globals.strings;
-    // Below this a second thread costs more than it saves.
-    constexpr std::size_t kWorthAThread = std::size_t(1) << 20;
-    std::exception_ptr scanFailure;
-    std::thread scanner;
-    if (strings.bytes() >= kWorthAThread) {
-        try {
-            scanner = std::thread([&strings, &scanFailure] {
-                try {
-                    strings.scan();
-                } catch (...) {
-                    scanFailure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error &) {
-            // No second thread: nothing is read ahead.
-        }
-    }
-    if (!scanner.joinable()) {
-        strings.scan();
-        return;
-    }
-    // Whatever happens here, the scan is waited for before this returns or throws.
-    struct Joining
-    {
-        std::thread &thread;
-        ~Joining()
-        {
-            if (thread.joinable())
-                thread.join();
-        }
-    } joining {scanner};
-
-    // The areas read meanwhile touch nothing of the shared strings; an area that cannot be
-    // read so is left to readTable, which reads it again and fails as it would have.
-    std::vector<std::pair<const DefinedName *, AreaCells>> areas;
-    for (const std::string &name : names) {
-        const DefinedName *defined = findName(name);
-        if (!defined || !defined->area || defined->sheet < 0
-            || static_cast<std::size_t>(defined->sheet) >= m_impl->globals.sheets.size())
-            continue;
-        try {
-            areas.emplace_back(defined, readAreaCells(m_impl->stream, m_impl->globals,
-                                                      defined->sheet, *defined->area, cellLimit(),
-                                                      SharedStrings::Unscanned {}));
-        } catch (...) { }
-    }
-    scanner.join();
-    if (scanFailure)
-        std::rethrow_exception(scanFailure);
-    for (auto &[defined, cells] : areas) {
-        if (cells.largestSharedString && *cells.largestSharedString >= strings.size())
-            continue;
-        try {
-            m_impl->readAhead.emplace_back(defined,
-                                           tableFrom(std::move(cells), TextReading::OnDemand));
-        } catch (...) { }
-    }
+    return Workbook(std::move(impl));
 }
 
 BiffVersion Workbook::version() const
@@ -234,25 +163,7 @@ const DefinedName *Workbook::findName(std::string_view name) const
 
 Table Workbook::readTable(const DefinedName &name, TextReading reading) const
 {
-    if (reading == TextReading::OnDemand) {
-        auto &ahead = m_impl->readAhead;
-        for (auto it = ahead.begin(); it != ahead.end(); ++it) {
-            if (it->first == &name) {
-                Table table = std::move(it->second);
-                ahead.erase(it);
-                return table;
-            }
-        }
-    }
     return guarded(m_impl->path, [&] { return readTableUnguarded(name, reading); });
-}
-
-std::size_t Workbook::cellLimit() const
-{
-    // Every cell record takes at least six bytes of the stream, so an honest area keeps fewer
-    // cells than a quarter of its bytes; 8 bytes a cell, and a number held apart, then stay
-    // within four times the stream.
-    return std::max(kMinCellLimit, m_impl->stream.size() / 4);
 }
 
 Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading) const
@@ -263,15 +174,13 @@ Table Workbook::readTableUnguarded(const DefinedName &name, TextReading reading)
         throw FormatError(ErrorKind::NotATable,
                           name.error.empty() ? "Имя \"" + name.name + "\" не является таблицей"
                                              : name.error);
+    // Every cell record takes at least six bytes of the stream, so an honest area keeps fewer
+    // cells than a quarter of its bytes; 8 bytes a cell, and a number held apart, then stay within
+    // four times the stream.
+    const std::size_t limit = std::max(kMinCellLimit, m_impl->stream.size() / 4);
     const bool decode = reading == TextReading::Decode;
-    return tableFrom(
-            readAreaCells(m_impl->stream, globals, name.sheet, *name.area, cellLimit(), decode),
-            reading);
-}
+    AreaCells cells = readAreaCells(m_impl->stream, globals, name.sheet, *name.area, limit, decode);
 
-Table Workbook::tableFrom(AreaCells cells, TextReading reading) const
-{
-    const bool decode = reading == TextReading::Decode;
     std::shared_ptr<const TextSource> strings;
     if (!decode)
         strings = std::shared_ptr<const TextSource>(m_impl, &m_impl->texts);

@@ -51,8 +51,6 @@ struct DefinedName
 
 // An opened legacy workbook (BIFF5/7 or BIFF8 in a compound file). Opening reads the container
 // and the workbook globals; the cells of a sheet are read only when a table on it is asked for.
-struct AreaCells;
-
 class Workbook
 {
 public:
@@ -71,12 +69,6 @@ public:
     // `path` names it in messages. The workbook keeps the source for as long as it, or a table
     // read on demand, refers to bytes the source holds in memory.
     static Workbook open(std::shared_ptr<const ByteSource> file, const std::string &path);
-    // The same, reading the tables of these names (with TextReading::OnDemand) while the
-    // shared strings are found, on a second thread where there are many of them: readTable then
-    // hands each over once. Nothing else changes: a table that cannot be read that way is read
-    // when asked for, and fails then as it would have.
-    static Workbook open(std::shared_ptr<const ByteSource> file, const std::string &path,
-                         const std::vector<std::string> &readAhead);
     static Workbook fromBytes(std::vector<std::byte> fileBytes);
     // Reads a bare workbook stream, without the compound file around it; used by tests and
     // fuzzers. Throws as open does, except FileNotFound and Unreadable.
@@ -119,24 +111,15 @@ private:
             return buffer.size() != 0 ? buffer.view() : std::span<const std::byte>(bytes);
         }
     };
-    // The workbook stream is storage[offset, offset + size); `path` names it in messages;
-    // `readAhead` as for open.
+    // The workbook stream is storage[offset, offset + size); `path` names it in messages.
     static Workbook fromStorage(Storage storage, std::size_t offset, std::size_t size,
-                                std::string path, const std::vector<std::string> &readAhead = {});
+                                std::string path);
     // A whole file's bytes: the container's workbook stream, or bare BIFF records.
-    static Workbook fromWholeFile(Storage file, std::string path,
-                                  const std::vector<std::string> &readAhead = {});
+    static Workbook fromWholeFile(Storage file, std::string path);
     static Workbook openUnguarded(const ByteSource &file,
                                   const std::shared_ptr<const ByteSource> &owner,
-                                  const std::string &path,
-                                  const std::vector<std::string> &readAhead = {});
-    // Finds the shared strings, reading the tables of these names meanwhile (see open).
-    void scanStringsReadingAhead(const std::vector<std::string> &names);
+                                  const std::string &path);
     Table readTableUnguarded(const DefinedName &name, TextReading reading) const;
-    // The table made of an area's cells.
-    Table tableFrom(AreaCells cells, TextReading reading) const;
-    // The most cells an area of this workbook may keep.
-    std::size_t cellLimit() const;
     std::shared_ptr<Impl> m_impl; // shared with the tables read on demand
 };
 

@@ -118,8 +118,7 @@ private:
 
 } // namespace
 
-Workbook Workbook::fromWholeFile(Storage file, std::string path,
-                                 const std::vector<std::string> &readAhead)
+Workbook Workbook::fromWholeFile(Storage file, std::string path)
 {
     const std::span<const std::byte> bytes = file.view();
     std::optional<std::span<const std::byte>> inPlace;
@@ -138,18 +137,18 @@ Workbook Workbook::fromWholeFile(Storage file, std::string path,
         if (e.kind() != ErrorKind::NotAWorkbook || !startsWithBof(bytes))
             throw;
         const std::size_t size = bytes.size();
-        return fromStorage(std::move(file), 0, size, std::move(path), readAhead);
+        return fromStorage(std::move(file), 0, size, std::move(path));
     }
     if (inPlace) {
         // Most files keep the stream in one run of sectors: it is read where it lies.
         const auto offset = static_cast<std::size_t>(inPlace->data() - bytes.data());
-        return fromStorage(std::move(file), offset, inPlace->size(), std::move(path), readAhead);
+        return fromStorage(std::move(file), offset, inPlace->size(), std::move(path));
     }
     if (!stream)
         throw FormatError(ErrorKind::NotAWorkbook, "в файле нет потока книги");
     file = {}; // only the stream is needed from here on
     const std::size_t size = stream->size();
-    return fromStorage(Storage {{}, std::move(*stream), {}}, 0, size, std::move(path), readAhead);
+    return fromStorage(Storage {{}, std::move(*stream), {}}, 0, size, std::move(path));
 }
 
 Workbook Workbook::fromBytes(std::vector<std::byte> fileBytes)
@@ -175,30 +174,20 @@ Workbook Workbook::open(std::shared_ptr<const ByteSource> file, const std::strin
     });
 }
 
-Workbook Workbook::open(std::shared_ptr<const ByteSource> file, const std::string &path,
-                        const std::vector<std::string> &readAhead)
-{
-    return guarded(path, [&] {
-        if (!file)
-            throw FormatError(ErrorKind::FileNotFound, "Файл " + quoted(path) + " не найден");
-        return openUnguarded(*file, file, path, readAhead);
-    });
-}
-
 Workbook Workbook::openUnguarded(const ByteSource &file,
                                  const std::shared_ptr<const ByteSource> &owner,
-                                 const std::string &path, const std::vector<std::string> &readAhead)
+                                 const std::string &path)
 {
     if (file.size() > maxFileSize)
         throw FormatError(ErrorKind::Unreadable,
                           "Файл " + quoted(path) + " слишком велик для книги Excel");
     // A file the platform holds in memory is read where it lies.
     if (owner && owner->inMemory().size() == file.size() && file.size() != 0)
-        return fromWholeFile(Storage {{}, {}, owner}, path, readAhead);
+        return fromWholeFile(Storage {{}, {}, owner}, path);
     if (file.size() <= readWholeUpTo) {
         ByteBuffer whole(checkedSize(file.size(), "файл"));
         file.read(0, whole.span());
-        return fromWholeFile(Storage {{}, std::move(whole), {}}, path, readAhead);
+        return fromWholeFile(Storage {{}, std::move(whole), {}}, path);
     }
     std::optional<ByteBuffer> stream;
     try {
@@ -229,7 +218,7 @@ Workbook Workbook::openUnguarded(const ByteSource &file,
     if (!stream)
         throw FormatError(ErrorKind::NotAWorkbook, "в файле нет потока книги");
     const std::size_t size = stream->size();
-    return fromStorage(Storage {{}, std::move(*stream), {}}, 0, size, path, readAhead);
+    return fromStorage(Storage {{}, std::move(*stream), {}}, 0, size, path);
 }
 
 } // namespace zort::xls

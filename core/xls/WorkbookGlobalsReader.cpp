@@ -54,10 +54,9 @@ std::string byteString(std::uint16_t codePage, std::span<const std::byte> bytes)
 class GlobalsReader
 {
 public:
-    GlobalsReader(std::span<const std::byte> stream, bool scanStrings)
+    explicit GlobalsReader(std::span<const std::byte> stream)
         : m_stream(stream)
         , m_reader(stream)
-        , m_scanStrings(scanStrings)
     { }
 
     WorkbookGlobals read();
@@ -78,7 +77,6 @@ private:
     RecordReader m_reader;
     WorkbookGlobals m_globals;
     std::vector<NameRecord> m_names;
-    bool m_scanStrings = true;
 };
 
 WorkbookGlobals GlobalsReader::read()
@@ -128,9 +126,7 @@ void GlobalsReader::handle(const Record &r)
         break;
     case RecordType::Sst:
         if (m_globals.version == BiffVersion::Biff8)
-            m_globals.strings = m_scanStrings ? SharedStrings(readContinued(m_reader, r))
-                                              : SharedStrings(readContinued(m_reader, r),
-                                                              SharedStrings::Unscanned {});
+            m_globals.strings = SharedStrings(readContinued(m_reader, r));
         break;
     case RecordType::ExternSheet:
         externSheet(r);
@@ -206,9 +202,9 @@ void GlobalsReader::externSheet(const Record &r)
 
 } // namespace
 
-WorkbookGlobals readWorkbookGlobals(std::span<const std::byte> stream, bool scanStrings)
+WorkbookGlobals readWorkbookGlobals(std::span<const std::byte> stream)
 {
-    return GlobalsReader(stream, scanStrings).read();
+    return GlobalsReader(stream).read();
 }
 
 } // namespace zort::xls

@@ -12,7 +12,6 @@ namespace zort::xls {
 // the stream does not start with a BOF record, UnsupportedVersion for BIFF2-4,
 // PasswordProtected at FILEPASS, Corrupt for damaged records.
 // The returned object points into `stream`, which must outlive it.
-// With scanStrings false the shared strings are left for SharedStrings::scan().
-WorkbookGlobals readWorkbookGlobals(std::span<const std::byte> stream, bool scanStrings = true);
+WorkbookGlobals readWorkbookGlobals(std::span<const std::byte> stream);
 
 } // namespace zort::xls

@@ -2,12 +2,10 @@
 // it lies, and kept for as long as something read from it needs it.
 #include "CellValues.h"
 #include "WorkbookBuilder.h"
-#include "xls/ByteReader.h"
 #include "xls/ByteSource.h"
 #include "xls/FormatError.h"
 #include "xls/Workbook.h"
 
-#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -124,98 +122,3 @@ TEST(InMemoryFile, DamageIsReportedAsForAFileOnDisk)
 }
 
 } // namespace
-
-namespace {
-
-// A workbook whose shared-string table is over a megabyte, so that opening it scans the strings
-// on a second thread while the tables asked for are read: "T" over texts spread through the
-// table, "D" a small one, "Bad" whose one text refers past the table. Bare workbook records.
-std::vector<std::byte> largeStringTableWorkbook()
-{
-    WorkbookBuilder b;
-    auto &s = b.addSheet("S");
-    s.setText(0, 0, "ID").setText(0, 1, "Name").setText(0, 2, "Result");
-    for (std::uint16_t r = 1; r <= 6000; ++r) {
-        const std::string name = "Проверка №" + std::to_string(r) + ": " + std::string(90, 'x');
-        s.setNumber(r, 0, r).setText(r, 1, name).setNumber(r, 2, r % 7 == 0 ? 1.5 : 0);
-    }
-    s.setText(0, 4, "Key").setText(1, 4, "P_OKUD").setText(0, 5, "Val").setText(1, 5, "0606024");
-    s.setText(0, 7, "Broken");
-    s.addRecord(0x00FD, zort::test::RecordBody().u16(1).u16(7).u16(15).u32(9'000'000).take());
-    b.addName("T", 0, area(0, 0, 6000, 2));
-    b.addName("D", 0, area(0, 4, 1, 5));
-    b.addName("Bad", 0, area(0, 7, 1, 7));
-    return b.buildStream();
-}
-
-// Everything a table shows, texts decoded, for comparing two readings of it.
-std::vector<std::vector<Cell>> everyValue(const Table &t)
-{
-    std::vector<std::vector<Cell>> rows {{}};
-    for (const std::string &column : t.columns)
-        rows[0].push_back(text(column));
-    for (std::size_t r = 0; r < t.rowCount(); ++r)
-        rows.push_back(t.values(r));
-    return rows;
-}
-
-} // namespace
-
-TEST(InMemoryFile, TablesReadWhileTheStringsAreScannedAreThoseReadLater)
-{
-    const auto bytes = largeStringTableWorkbook();
-    const auto file = std::make_shared<MemoryFile>(bytes, true);
-    const Workbook plain = Workbook::open(file, "book.xls");
-    const Workbook ahead = Workbook::open(file, "book.xls", {"t", "D", "Bad", "Missing", "T"});
-
-    for (const char *name : {"T", "D"}) {
-        SCOPED_TRACE(name);
-        const auto expected = everyValue(plain.readTable(name, TextReading::OnDemand));
-        ASSERT_EQ(expected.size(), name == std::string("T") ? 6001u : 2u);
-        // Handed over once, then read again as ever: the same both times.
-        EXPECT_EQ(everyValue(ahead.readTable(name, TextReading::OnDemand)), expected);
-        EXPECT_EQ(everyValue(ahead.readTable(name, TextReading::OnDemand)), expected);
-        EXPECT_EQ(everyValue(ahead.readTable(name, TextReading::Decode)), expected);
-    }
-
-    // A table that cannot be read fails when asked for, exactly as without reading ahead.
-    const auto failure = [](const Workbook &w, std::string_view name) -> std::string {
-        try {
-            w.readTable(name, TextReading::OnDemand);
-        } catch (const FormatError &e) {
-            return std::to_string(int(e.kind())) + e.what();
-        }
-        return "no error";
-    };
-    for (const char *name : {"Bad", "Missing"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(failure(ahead, name), failure(plain, name));
-        EXPECT_NE(failure(plain, name), "no error");
-    }
-}
-
-TEST(InMemoryFile, ADamagedStringTableFailsTheOpenWhateverIsReadAhead)
-{
-    auto bytes = largeStringTableWorkbook();
-    // The first string of the SST record claims more wide characters than the table holds.
-    std::size_t at = 0;
-    while (at + 4 <= bytes.size() && loadU16(bytes.data() + at) != 0x00FC)
-        at += 4 + loadU16(bytes.data() + at + 2);
-    ASSERT_LT(at + 4 + 8 + 3, bytes.size());
-    const std::size_t first = at + 4 + 8; // record header, then the two counts
-    bytes[first] = std::byte {0xFF};
-    bytes[first + 1] = std::byte {0xFF};
-    bytes[first + 2] = std::byte {0x01};
-    const auto file = std::make_shared<MemoryFile>(bytes, true);
-    const auto openError = [&file](const std::vector<std::string> &readAhead) -> std::string {
-        try {
-            Workbook::open(file, "book.xls", readAhead);
-        } catch (const FormatError &e) {
-            return std::to_string(int(e.kind())) + e.what();
-        }
-        return "opened";
-    };
-    const std::string plain = openError({});
-    EXPECT_NE(plain.find("0x00FC"), std::string::npos) << plain;
-    EXPECT_EQ(openError({"T", "D"}), plain);
-}

@@ -12,8 +12,7 @@ namespace zort {
 MainWindowServices defaultServices()
 {
     MainWindowServices services;
-    services.checker = std::make_unique<FormChecker>(
-            makeWorkbookSource(workbookFileOpener(FormChecker::tablesRead())), defaultReportPath());
+    services.checker = std::make_unique<FormChecker>(makeWorkbookSource(), defaultReportPath());
     services.prompter = std::make_unique<QtPrompter>();
     services.fileChooser = std::make_unique<QtFileChooser>();
     services.shell = std::make_unique<DesktopShell>();

@@ -12,8 +12,7 @@ namespace zort::win32 {
 MainWindowServices windowsServices(HWND owner)
 {
     MainWindowServices services;
-    services.checker = std::make_unique<FormChecker>(
-            makeWorkbookSource(workbookFileOpener(FormChecker::tablesRead())), defaultReportPath());
+    services.checker = std::make_unique<FormChecker>(makeWorkbookSource(), defaultReportPath());
     auto prompter = std::make_unique<Win32Prompter>();
     prompter->setOwner(owner);
     services.prompter = std::move(prompter);
