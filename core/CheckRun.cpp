@@ -68,26 +68,35 @@ class BlockRecorder : public ReportSink
 public:
     void setBlock(CheckedBlock *block) { m_block = block; }
     void beginBlock(bool) override { m_block->begun = true; }
-    void writeLine(std::string_view line) override { m_block->lines.emplace_back(line); }
+    void writeLine(std::string_view line) override
+    {
+        m_block->lines.emplace_back(line);
+        m_bytes += line.size() + sizeof(std::string);
+    }
     void endBlock() override { m_block->complete = true; }
     void abandonBlock() noexcept override { }
+    // What the blocks kept so far take.
+    std::size_t bytes() const { return m_bytes; }
 
 private:
     CheckedBlock *m_block = nullptr;
+    std::size_t m_bytes = 0;
 };
 
 // Two workbooks of this size at once could take memory that one alone would not need.
 constexpr std::uintmax_t kLargestShared = 64u * 1024 * 1024;
 
-// The helper's part of a run: the ticked entries from `from` on, checked one after another into
-// memory until one ends the run (its failure kept) or the run is given up.
+// The helper's part of a run: its ticked entries, checked one after another into memory until
+// one ends the run (its failure kept), its blocks grow too large, or the run is given up.
 class HelperPart
 {
 public:
-    HelperPart(FormChecker &helper, std::vector<const DocumentEntry *> entries)
+    HelperPart(FormChecker &helper, std::vector<const DocumentEntry *> entries,
+               std::size_t waitingBytes)
         : m_helper(helper)
         , m_entries(std::move(entries))
         , m_blocks(m_entries.size())
+        , m_waitingBytes(waitingBytes)
     { }
     HelperPart(const HelperPart &) = delete;
     HelperPart &operator=(const HelperPart &) = delete;
@@ -109,32 +118,45 @@ public:
         m_thread.join();
         return std::span(m_blocks).first(m_done);
     }
+    // The entries the helper left unchecked.
+    std::span<const DocumentEntry *const> left() const
+    {
+        return std::span(m_entries).subspan(m_done);
+    }
 
 private:
-    void work()
+    // Nothing may escape a thread's function: every error is kept with its entry.
+    void work() noexcept
     {
         BlockRecorder recorder;
         m_helper.setReportSink(&recorder);
         for (std::size_t i = 0; i < m_entries.size() && !m_stop; ++i) {
+            if (recorder.bytes() > m_waitingBytes)
+                break;
             CheckedBlock &out = m_blocks[i];
             recorder.setBlock(&out);
             ++m_done;
             try {
                 out.block = checkEntry(m_helper, *m_entries[i], false);
+                m_helper.source().FormConnection().close();
             } catch (...) {
                 out.failure = std::current_exception();
                 break;
             }
-            m_helper.source().FormConnection().close();
         }
         m_helper.setReportSink(nullptr);
-        m_helper.source().qwData().close();
-        m_helper.source().FormConnection().close();
+        try {
+            m_helper.source().qwData().close();
+            m_helper.source().FormConnection().close();
+        } catch (...) {
+            // Letting go of a workbook only frees memory.
+        }
     }
 
     FormChecker &m_helper;
     std::vector<const DocumentEntry *> m_entries;
     std::vector<CheckedBlock> m_blocks;
+    std::size_t m_waitingBytes;
     std::size_t m_done = 0;
     std::atomic<bool> m_stop = false;
     std::thread m_thread;
@@ -180,7 +202,8 @@ RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &ent
 }
 
 RunOutcome runChecksOnTwoThreads(FormChecker &checker, FormChecker &helper,
-                                 const std::vector<DocumentEntry> &entries, CheckRunHost &host)
+                                 const std::vector<DocumentEntry> &entries, CheckRunHost &host,
+                                 std::size_t waitingBytes)
 {
     std::vector<const DocumentEntry *> ticked;
     std::vector<std::uintmax_t> sizes;
@@ -204,7 +227,8 @@ RunOutcome runChecksOnTwoThreads(FormChecker &checker, FormChecker &helper,
     for (std::uintmax_t bytes = sizes[0]; mine + 1 < ticked.size() && bytes * 25 < total * 12;)
         bytes += sizes[mine++];
 
-    HelperPart later(helper, std::vector(ticked.begin() + std::ptrdiff_t(mine), ticked.end()));
+    HelperPart later(helper, std::vector(ticked.begin() + std::ptrdiff_t(mine), ticked.end()),
+                     waitingBytes);
     RunScope run(checker, entries);
     bool helped = true;
     try {
@@ -229,6 +253,11 @@ RunOutcome runChecksOnTwoThreads(FormChecker &checker, FormChecker &helper,
             if (checked.failure)
                 std::rethrow_exception(checked.failure);
             host.blockWritten(checked.block);
+        }
+        for (const DocumentEntry *entry : later.left()) {
+            const ReportBlock block = checkEntry(checker, *entry, false);
+            host.blockWritten(block);
+            checker.source().FormConnection().close();
         }
     }
 

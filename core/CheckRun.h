@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,8 +44,10 @@ RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &ent
 // go into the report after the others. The report, the blocks the host is given and the error
 // that may end the run are exactly those of runChecks. Where a second thread gains nothing (fewer
 // than two ticked entries, a single processor) or a workbook is very large (two at once might not
-// fit in memory), it is runChecks.
+// fit in memory), it is runChecks. The helper's blocks wait in memory: once they take more than
+// `waitingBytes`, it stops, and the rest of its part is checked after them on this thread.
 RunOutcome runChecksOnTwoThreads(FormChecker &checker, FormChecker &helper,
-                                 const std::vector<DocumentEntry> &entries, CheckRunHost &host);
+                                 const std::vector<DocumentEntry> &entries, CheckRunHost &host,
+                                 std::size_t waitingBytes = 16u * 1024 * 1024);
 
 } // namespace zort

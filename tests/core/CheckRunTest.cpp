@@ -340,7 +340,8 @@ protected:
         std::vector<std::filesystem::path> openedReports;
     };
 
-    Outcome runWith(bool twoThreads, const std::vector<DocumentEntry> &entries)
+    Outcome runWith(bool twoThreads, const std::vector<DocumentEntry> &entries,
+                    std::size_t waitingBytes = 16u * 1024 * 1024)
     {
         std::filesystem::remove(reportPath());
         const auto fixed = [] { return LocalDateTime {{2024, 3, 5}, {14, 30, 0}}; };
@@ -352,7 +353,7 @@ protected:
         Outcome outcome;
         try {
             if (twoThreads)
-                runChecksOnTwoThreads(checker, helper, entries, host);
+                runChecksOnTwoThreads(checker, helper, entries, host, waitingBytes);
             else
                 runChecks(checker, entries, host);
         } catch (const std::exception &e) {
@@ -375,11 +376,16 @@ protected:
     void expectSameAsOneThread(const std::vector<DocumentEntry> &entries)
     {
         const Outcome one = runWith(false, entries);
-        const Outcome two = runWith(true, entries);
-        EXPECT_EQ(two.report, one.report);
-        EXPECT_EQ(two.blocks, one.blocks);
-        EXPECT_EQ(two.error, one.error);
-        EXPECT_EQ(two.openedReports, one.openedReports);
+        // The helper's blocks held as long as it likes, or it stopping after its first block
+        // and leaving the rest of its part to this thread.
+        for (const std::size_t waitingBytes : {std::size_t(16) << 20, std::size_t(1)}) {
+            SCOPED_TRACE(waitingBytes);
+            const Outcome two = runWith(true, entries, waitingBytes);
+            EXPECT_EQ(two.report, one.report);
+            EXPECT_EQ(two.blocks, one.blocks);
+            EXPECT_EQ(two.error, one.error);
+            EXPECT_EQ(two.openedReports, one.openedReports);
+        }
     }
 };
 
