@@ -52,6 +52,27 @@ ReportBlock checkEntry(FormChecker &checker, const DocumentEntry &entry, bool fi
     return checker.Verification(first, formCode);
 }
 
+// One entry of a run on this thread: checked, its block written and told to the host, its
+// workbook let go. Errors of the report writer end the run.
+void checkIntoReport(FormChecker &checker, const DocumentEntry &entry, bool first,
+                     CheckRunHost &host)
+{
+    const ReportBlock block = checkEntry(checker, entry, first);
+    host.blockWritten(block);
+    checker.source().FormConnection().close();
+}
+
+// The end of a run every entry was checked in: nothing left open, the report handed over (the
+// viewer it is handed to may want to save it, so the run lets it go first).
+RunOutcome finishRun(FormChecker &checker, CheckRunHost &host)
+{
+    checker.source().qwData().close();
+    checker.source().FormConnection().close();
+    checker.endRun();
+    host.openReport(checker.reportPath());
+    return RunOutcome::ReportWritten;
+}
+
 // A block the helper checked, kept until the report gets it: its lines and how it ended.
 struct CheckedBlock
 {
@@ -186,19 +207,10 @@ RunOutcome runChecks(FormChecker &checker, const std::vector<DocumentEntry> &ent
             }
             continue;
         }
-        // Errors of the report writer end the run.
-        const ReportBlock block = checkEntry(checker, entry, firstDocument);
-        host.blockWritten(block);
+        checkIntoReport(checker, entry, firstDocument, host);
         firstDocument = false;
-        checker.source().FormConnection().close();
     }
-
-    checker.source().qwData().close();
-    checker.source().FormConnection().close();
-    // The viewer the report is handed to may want to save it.
-    checker.endRun();
-    host.openReport(checker.reportPath());
-    return RunOutcome::ReportWritten;
+    return finishRun(checker, host);
 }
 
 RunOutcome runChecksOnTwoThreads(FormChecker &checker, FormChecker &helper,
@@ -239,11 +251,8 @@ RunOutcome runChecksOnTwoThreads(FormChecker &checker, FormChecker &helper,
     bool firstDocument = true;
     const std::size_t checkedHere = helped ? mine : ticked.size();
     for (std::size_t i = 0; i < checkedHere; ++i) {
-        // Errors of the report writer end the run.
-        const ReportBlock block = checkEntry(checker, *ticked[i], firstDocument);
-        host.blockWritten(block);
+        checkIntoReport(checker, *ticked[i], firstDocument, host);
         firstDocument = false;
-        checker.source().FormConnection().close();
     }
     if (helped) {
         for (const CheckedBlock &checked : later.finish()) {
@@ -254,18 +263,10 @@ RunOutcome runChecksOnTwoThreads(FormChecker &checker, FormChecker &helper,
                 std::rethrow_exception(checked.failure);
             host.blockWritten(checked.block);
         }
-        for (const DocumentEntry *entry : later.left()) {
-            const ReportBlock block = checkEntry(checker, *entry, false);
-            host.blockWritten(block);
-            checker.source().FormConnection().close();
-        }
+        for (const DocumentEntry *entry : later.left())
+            checkIntoReport(checker, *entry, false, host);
     }
-
-    checker.source().qwData().close();
-    checker.source().FormConnection().close();
-    checker.endRun();
-    host.openReport(checker.reportPath());
-    return RunOutcome::ReportWritten;
+    return finishRun(checker, host);
 }
 
 } // namespace zort
