@@ -267,6 +267,9 @@ void AreaCollector::clear(std::uint32_t row, std::uint16_t column)
     if (!m_unordered && lastKey == key) {
         m_cells.pop_back(); // in order, a cell's records follow one another
         m_lastKey = m_cells.empty() ? 0 : placeKey(m_cells.back().row, m_cells.back().column);
+        // The rows begun after the last cell kept now have none: a cell for one of them comes
+        // later and begins it again.
+        m_rowStart.resize(m_cells.empty() ? 0 : std::size_t {m_cells.back().row} + 1);
     } else if (m_unordered || lastKey > key) {
         put(row, column, CellType::Empty, 0); // sorted out, and dropped, at the end
     }

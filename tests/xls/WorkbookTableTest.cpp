@@ -175,6 +175,26 @@ TEST(WorkbookTable, CellsInAnyOrderTheLaterRecordWinning)
     }
 }
 
+// A cell emptied at the end of what was kept takes its row with it: a cell that then comes for
+// an earlier row is out of order, and is found in its own row.
+TEST(WorkbookTable, ARowEmptiedAtTheEndDoesNotTakeTheCellsOfAnEarlierRow)
+{
+    WorkbookBuilder b;
+    auto &s = b.addSheet("S");
+    s.setText(0, 0, "A").setText(0, 1, "B");
+    s.setNumber(1, 0, 10).setNumber(3, 0, 30).setBlank(3, 0).setNumber(2, 1, 21);
+    s.setNumber(4, 1, 41).setBlank(4, 1).setNumber(4, 0, 40);
+    b.addName("T", 0, area(0, 0, 4, 1));
+    for (const TextReading reading : {TextReading::Decode, TextReading::OnDemand}) {
+        const Table t = Workbook::fromBytes(b.build()).readTable("T", reading);
+        ASSERT_EQ(t.rowCount(), 4u);
+        EXPECT_EQ(t.values(0), (std::vector<Cell> {number(10), empty}));
+        EXPECT_EQ(t.values(1), (std::vector<Cell> {empty, number(21)}));
+        EXPECT_EQ(t.values(2), (std::vector<Cell> {empty, empty}));
+        EXPECT_EQ(t.values(3), (std::vector<Cell> {number(40), empty}));
+    }
+}
+
 // A name over whole columns with one (even blank, formatted) cell in the far corner is an
 // ordinary table: what it keeps is its cells that hold something, however far it reaches.
 TEST(WorkbookTable, AHugeSparseAreaFromATinyFileIsReadCheaply)
