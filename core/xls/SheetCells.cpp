@@ -59,6 +59,9 @@ public:
     AreaCells finish();
 
 private:
+    // Reads the next record into `r`, first taking the records of an ordinary sheet itself:
+    // see the definition. False at the end of the stream.
+    bool nextUncommon(RecordReader &reader, Record &r);
     void handle(const Record &r, RecordReader &reader);
     void cellRecord(const Record &r, RecordReader &reader);
     // The same for a record too short for its fixed fields: read field by field, so that the
@@ -142,6 +145,12 @@ private:
     std::array<TableCell, kMaxColumn + 1> m_header {}; // by column; Empty where none
     std::size_t m_headerCells = 0; // header cells that hold something
     std::vector<StoredCell> m_cells; // the rows below the header
+    // Cells read by nextUncommon() wait here and go to m_cells in runs: appended one at a
+    // time, every store to a cell would have the vector's ends read again.
+    static constexpr std::size_t kBatch = 256;
+    std::array<StoredCell, kBatch> m_batch;
+    void flushBatch(std::size_t count);
+    void beginRow(std::size_t firstCell);
     std::vector<double> m_numbers; // the numbers m_cells hold apart
     std::vector<std::uint32_t> m_rowStart; // while in order: where each row begun so far starts
     std::uint32_t m_lastKey = 0; // the place of m_cells.back()
@@ -178,7 +187,7 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
     m_rowStart.reserve(std::min(areaRows, (m_stream.size() - offset) / 6) + 1);
     // Embedded charts bring BOF..EOF substreams of their own; only the outer level has cells.
     int depth = 1;
-    while (depth > 0 && reader.next(r)) {
+    while (depth > 0 && (depth == 1 ? nextUncommon(reader, r) : reader.next(r))) {
         if (r.is(RecordType::Bof)) {
             ++depth;
         } else if (r.is(RecordType::Eof)) {
@@ -199,6 +208,212 @@ void AreaCollector::read(std::size_t offset, const std::string &sheetName)
         throw FormatError(ErrorKind::Corrupt,
                           "поток книги обрезан: лист \"" + sheetName + "\" кончается на смещении "
                                   + std::to_string(reader.position()) + " без записи EOF");
+}
+
+// Most of a large sheet is number, shared-string and formula cells written row by row, with
+// rows of RK numbers, and records that hold no cell (ROW, DBCELL, formats). Those are taken
+// here in one loop whose state is kept in locals, for as long as each cell inside the area
+// comes after the last one kept, in a row begun or the next one, and fits under the limit.
+// Anything else (the header row, a cell out of order, a text or an empty formula result, a
+// record too short for its fields or cut short, BOF and EOF) stops the loop, and the reader
+// gives that record to the general path to read from its start: nothing of it is kept yet.
+bool AreaCollector::nextUncommon(RecordReader &reader, Record &r)
+{
+    if (m_unordered)
+        return reader.next(r);
+    const std::byte *const stream = m_stream.data();
+    const std::size_t streamSize = m_stream.size();
+    std::size_t pos = reader.position();
+    const std::uint32_t firstRow = m_area.firstRow;
+    const std::uint32_t lastRow = m_area.lastRow;
+    const std::uint16_t firstColumn = m_area.firstColumn;
+    const std::uint16_t lastColumn = std::min(m_area.lastColumn, kMaxColumn);
+    const std::size_t cellLimit = m_limit > m_headerCells ? m_limit - m_headerCells : 0;
+    const bool sharedTextsKept = !m_decodeSharedStrings && m_globals.version == BiffVersion::Biff8;
+    const std::size_t sharedCount = m_globals.strings.size();
+    bool used = m_used;
+    bool pending = m_pending;
+    std::uint32_t usedRow = m_lastRow;
+    std::uint16_t usedColumn = m_lastColumn;
+    std::uint32_t lastKey = m_lastKey;
+    std::size_t count = m_cells.size(); // kept, with those waiting in `batch`
+    std::size_t rowsBegun = m_rowStart.size();
+    std::array<StoredCell, kBatch> &batch = m_batch;
+    std::size_t batched = 0;
+    // Cells of one record share their cell format more often than not.
+    std::uint16_t lastXf = 0;
+    auto lastXfKind = static_cast<std::uint8_t>(m_globals.formats.isDate(0) ? CellType::Date
+                                                                            : CellType::Number);
+    const auto numberKind = [&](std::uint16_t xf) {
+        if (xf != lastXf) {
+            lastXf = xf;
+            lastXfKind = static_cast<std::uint8_t>(m_globals.formats.isDate(xf) ? CellType::Date
+                                                                                : CellType::Number);
+        }
+        return lastXfKind;
+    };
+    // A number is kept in the cell when whole, else in the list beside the cells.
+    const auto placeNumber = [&](double number, std::uint8_t &kind) -> std::uint32_t {
+        if (number >= -2147483648.0 && number <= 2147483647.0
+            && number == static_cast<double>(static_cast<std::int32_t>(number))
+            && (number != 0 || !std::signbit(number)))
+            return static_cast<std::uint32_t>(static_cast<std::int32_t>(number));
+        kind |= StoredCell::kNumberApart;
+        return static_cast<std::uint32_t>(m_numbers.size());
+    };
+    const auto inArea = [&](std::uint32_t row, std::uint16_t column) {
+        return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+    };
+    // Whether `cells` cells of the area from row16 (counted below the header) and place `key`
+    // on come next in order and fit.
+    const auto fitNext = [&](std::uint32_t row16, std::uint32_t key, std::size_t cells) {
+        return (count == 0 || key > lastKey) && count + cells <= cellLimit
+               && (rowsBegun == row16 || rowsBegun == row16 + 1);
+    };
+    // Keeps one cell of the area that fitNext() allowed.
+    const auto keep = [&](std::uint32_t row, std::uint16_t column, std::uint32_t value,
+                          std::uint8_t kind) {
+        const std::uint32_t row16 = row - firstRow - 1;
+        const std::uint32_t key = placeKey(row16, column - firstColumn);
+        if (rowsBegun == row16) { // the row's first cell
+            beginRow(count);
+            ++rowsBegun;
+        }
+        if (batched == batch.size()) {
+            flushBatch(batched);
+            batched = 0;
+        }
+        batch[batched++] = {value, static_cast<std::uint16_t>(row16),
+                            static_cast<std::uint8_t>(column - firstColumn), kind};
+        ++count;
+        lastKey = key;
+    };
+    const auto noteUsed = [&](std::uint32_t row, std::uint16_t column) {
+        pending = false;
+        used = true;
+        usedRow = std::max(usedRow, row);
+        usedColumn = std::max(usedColumn, column);
+    };
+    for (;;) {
+        const std::size_t left = streamSize - pos;
+        if (left < 4)
+            break; // the end, or a header cut short: the reader tells which
+        const std::byte *const d = stream + pos + 4;
+        const std::size_t size = loadU16(d - 2);
+        if (size > left - 4)
+            break;
+        const auto type = static_cast<RecordType>(loadU16(d - 4));
+        double number = 0;
+        std::uint32_t value = 0;
+        std::uint8_t kind = 0;
+        if (type == RecordType::MulRk) {
+            if (size < 6 || (size - 6) % 6 != 0)
+                break;
+            const std::uint16_t row = loadU16(d);
+            const std::uint16_t column = loadU16(d + 2);
+            const std::size_t end = std::min<std::size_t>(column + (size - 6) / 6, kMaxColumn + 1);
+            if (end <= column)
+                break; // nothing of it is a cell: the general path says so
+            const std::size_t from = std::max<std::size_t>(column, firstColumn);
+            const std::size_t to = std::min<std::size_t>(end, std::size_t {lastColumn} + 1);
+            if (row >= firstRow && row <= lastRow && from < to) {
+                if (row == firstRow)
+                    break; // the header
+                // Taken here only when every item can be: a row cut in two would be kept twice.
+                const std::uint32_t row16 = row - firstRow - 1;
+                if (!fitNext(row16, placeKey(row16, static_cast<std::uint32_t>(from - firstColumn)),
+                             to - from))
+                    break;
+                for (std::size_t c = from; c < to; ++c) {
+                    const std::byte *item = d + 4 + 6 * (c - column);
+                    kind = numberKind(loadU16(item));
+                    const std::uint32_t rk = loadU32(item + 2);
+                    if ((rk & 0x03) == 0x02) { // a whole number in 30 bits
+                        value = static_cast<std::uint32_t>(static_cast<std::int32_t>(rk) >> 2);
+                    } else {
+                        number = rkNumber(rk);
+                        value = placeNumber(number, kind);
+                        if (kind & StoredCell::kNumberApart)
+                            m_numbers.push_back(number);
+                    }
+                    keep(row, static_cast<std::uint16_t>(c), value, kind);
+                }
+            }
+            noteUsed(row, static_cast<std::uint16_t>(end - 1));
+            pos += 4 + size;
+            continue;
+        }
+        if (type == RecordType::Rk) {
+            if (size < 10)
+                break;
+            kind = numberKind(loadU16(d + 4));
+            const std::uint32_t rk = loadU32(d + 6);
+            if ((rk & 0x03) == 0x02) {
+                value = static_cast<std::uint32_t>(static_cast<std::int32_t>(rk) >> 2);
+            } else {
+                number = rkNumber(rk);
+                value = placeNumber(number, kind);
+            }
+        } else if (type == RecordType::Number || type == RecordType::Formula) {
+            // A formula's result is a number unless its last two bytes are FFFF.
+            if (size < 14 || (type == RecordType::Formula && loadU16(d + 12) == 0xFFFF))
+                break;
+            kind = numberKind(loadU16(d + 4));
+            number = std::bit_cast<double>(loadU64(d + 6));
+            value = placeNumber(number, kind);
+        } else if (type == RecordType::LabelSst) {
+            if (size < 10 || !sharedTextsKept || loadU32(d + 6) >= sharedCount)
+                break;
+            kind = static_cast<std::uint8_t>(CellType::Text);
+            value = Table::kSharedText | loadU32(d + 6);
+        } else if (type == RecordType::Blank || type == RecordType::BoolErr
+                   || type == RecordType::MulBlank || type == RecordType::Label
+                   || type == RecordType::RString || type == RecordType::String
+                   || type == RecordType::Bof || type == RecordType::Eof) {
+            break;
+        } else {
+            pos += 4 + size; // no cell
+            continue;
+        }
+        const std::uint16_t row = loadU16(d);
+        const std::uint16_t column = loadU16(d + 2);
+        if (column > kMaxColumn) {
+            pending = false; // past column IV: no sheet of this format has it
+            pos += 4 + size;
+            continue;
+        }
+        if (inArea(row, column)) {
+            if (row == firstRow)
+                break; // the header
+            const std::uint32_t row16 = row - firstRow - 1;
+            if (!fitNext(row16, placeKey(row16, column - firstColumn), 1))
+                break;
+            keep(row, column, value, kind);
+            if (kind & StoredCell::kNumberApart)
+                m_numbers.push_back(number);
+        }
+        noteUsed(row, column);
+        pos += 4 + size;
+    }
+    flushBatch(batched);
+    m_used = used;
+    m_pending = pending;
+    m_lastRow = usedRow;
+    m_lastColumn = usedColumn;
+    m_lastKey = lastKey;
+    reader = RecordReader(m_stream, pos);
+    return reader.next(r);
+}
+
+// Kept out of nextUncommon()'s loop, whose state then stays in registers.
+void AreaCollector::flushBatch(std::size_t count)
+{
+    m_cells.insert(m_cells.end(), m_batch.begin(), m_batch.begin() + count);
+}
+
+void AreaCollector::beginRow(std::size_t firstCell)
+{
+    m_rowStart.push_back(static_cast<std::uint32_t>(firstCell));
 }
 
 // An area costs what its cells that hold something cost, however far it reaches: a name over
