@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::uint16_t kMaxColumn = 0xFF; // a BIFF sheet has columns A..IV
 constexpr std::size_t kReservedCells = std::size_t(1) << 20; // at most reserved ahead
+constexpr std::size_t kReadAhead = 1024; // bytes of the stream asked for ahead of the records
 
 double rkNumber(std::uint32_t rk)
 {
@@ -298,6 +299,10 @@ bool AreaCollector::nextUncommon(RecordReader &reader, Record &r)
         const std::size_t left = streamSize - pos;
         if (left < 4)
             break; // the end, or a header cut short: the reader tells which
+        // Each record's length says where the next starts, and the hardware's own read-ahead
+        // stops at every page: ask for the bytes a little ahead.
+        if (left > kReadAhead)
+            __builtin_prefetch(stream + pos + kReadAhead);
         const std::byte *const d = stream + pos + 4;
         const std::size_t size = loadU16(d - 2);
         if (size > left - 4)
