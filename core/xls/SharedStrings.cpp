@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::uint16_t kSstType = static_cast<std::uint16_t>(RecordType::Sst);
 constexpr std::size_t kAhead = 4096;
+constexpr std::size_t kLine = 64; // a cache line
 
 } // namespace
 
@@ -27,13 +28,22 @@ SharedStrings::SharedStrings(std::vector<Fragment> fragments)
     // bytes each at least), so that a large table is not copied as it grows.
     const std::uint32_t declared = in.u32("число различных строк");
     m_entries.reserve(std::min<std::size_t>(declared, in.remaining() / 3 + 1));
+    // Each string's length says where the next starts, so the walk waits on memory string by
+    // string; every line of the bytes a little ahead is asked for, across the CONTINUE
+    // records (which lie in order in the stream) and the pages, where the hardware's own
+    // read-ahead stops.
+    const std::byte *asked = m_fragments.empty() ? nullptr : m_fragments.front().data.data();
+    const std::byte *const last =
+            m_fragments.empty() ? nullptr
+                                : m_fragments.back().data.data() + m_fragments.back().data.size();
     while (in.remaining() >= 3) {
         // Most strings lie wholly inside one fragment: their fields are read straight away.
         const std::span<const std::byte> here = in.inThisFragment();
-        // Each string's length says where the next starts, so the walk waits on memory string
-        // by string; asking for the bytes a little ahead keeps them coming.
-        if (here.size() > kAhead)
-            __builtin_prefetch(here.data() + kAhead);
+        if (!here.empty() && last - here.data() > std::ptrdiff_t {kAhead}) {
+            asked = std::max(asked, here.data()); // past a long string: from where we are
+            for (const std::byte *ahead = here.data() + kAhead; asked < ahead; asked += kLine)
+                __builtin_prefetch(asked);
+        }
         if (here.size() >= 3) {
             const std::uint16_t count = loadU16(here.data());
             const auto flags = std::to_integer<std::uint8_t>(here[2]);
