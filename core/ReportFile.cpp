@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace zort {
 
@@ -49,13 +51,15 @@ std::size_t utf8Sequence(std::string_view bytes, char32_t &character)
 // enough to stay in the memory the previous block used.
 constexpr std::size_t flushThreshold = 64 * 1024;
 
+// Both tables below lie in static storage, which starts as zeros, and are filled in place: only
+// the pages their characters lie in are ever written (or read, for valid UTF-8), not all 64 KB.
+
 // Character (below U+10000) -> Windows-1251 byte, 0 where the code page lacks the character.
-// Built once from the reader's code page table, so both directions agree; a lookup per
-// character keeps a block of tens of thousands of lines cheap.
+// Built once from the reader's code page table, so both directions agree.
 const std::array<unsigned char, 0x10000> &windows1251Bytes()
 {
-    static const std::array<unsigned char, 0x10000> table = [] {
-        std::array<unsigned char, 0x10000> bytes {};
+    static std::array<unsigned char, 0x10000> bytes;
+    static const bool built = [] {
         for (unsigned b = 1; b < 0x80; ++b)
             bytes[b] = static_cast<unsigned char>(b);
         for (unsigned b = 0x80; b < 0x100; ++b) {
@@ -67,9 +71,50 @@ const std::array<unsigned char, 0x10000> &windows1251Bytes()
                 && character < 0x10000 && xls::encodeWindows1251(decoded) == std::string(1, byte))
                 bytes[character] = static_cast<unsigned char>(b);
         }
-        return bytes;
+        return true;
     }();
-    return table;
+    (void)built;
+    return bytes;
+}
+
+// Two bytes of text, the first lowest -> the Windows-1251 byte of the two-byte UTF-8 character
+// they are ("?" where the code page lacks it), 0 where they are not one (not a lead byte C2..DF
+// followed by a continuation byte). Cyrillic text is all such pairs: one lookup per letter.
+const std::array<unsigned char, 0x10000> &twoByteCharacters()
+{
+    static std::array<unsigned char, 0x10000> pairs;
+    static const bool built = [] {
+        const auto &bytes = windows1251Bytes();
+        for (unsigned lead = 0xC2; lead < 0xE0; ++lead) {
+            for (unsigned next = 0x80; next < 0xC0; ++next) {
+                const unsigned char byte = bytes[(lead & 0x1F) << 6 | (next & 0x3F)];
+                pairs[next << 8 | lead] = byte != 0 ? byte : '?';
+            }
+        }
+        return true;
+    }();
+    (void)built;
+    return pairs;
+}
+
+unsigned pairAt(const unsigned char *p)
+{
+    return p[0] | unsigned {p[1]} << 8;
+}
+
+// Eight bytes of text as one number, the first byte lowest, whatever the machine's byte order.
+std::uint64_t loadLittle64(const unsigned char *p)
+{
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+void storeLittle64(char *p, std::uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<char>(value >> (8 * i));
 }
 
 void check(const platform::IoStatus &status)
@@ -114,28 +159,51 @@ std::string ReportFile::encode(std::string_view text)
 
 void ReportFile::appendEncoded(std::string &out, std::string_view text)
 {
+    if (text.empty())
+        return; // nothing to write, and no last byte for `last` below
     const auto &bytes = windows1251Bytes();
-    // Never longer than the text: every character gives one byte.
+    const auto &pairs = twoByteCharacters();
+    // Never longer than the text: every character gives one byte. So wherever 8 bytes of the
+    // text are left, 8 bytes of the output may be written too.
     const std::size_t start = out.size();
     out.resize(start + text.size());
     char *to = out.data() + start;
     const auto *at = reinterpret_cast<const unsigned char *>(text.data());
     const auto *end = at + text.size();
+    const auto *last = end - 1; // the last place a two-byte character may start
     while (at != end) {
         const unsigned char first = *at;
         if (first < 0x80) {
-            // ASCII stays as it is; runs are short (a space between words), so byte by byte.
+            if (end - at >= 8) {
+                // A run of ASCII, up to 8 bytes at once: all 8 are copied, those after the run
+                // are written over by what follows.
+                const std::uint64_t block = loadLittle64(at);
+                const std::uint64_t high = block & 0x8080808080808080;
+                const int ascii = std::countr_zero(high) / 8; // 8 when all are ASCII
+                storeLittle64(to, block);
+                to += ascii;
+                at += ascii;
+                continue;
+            }
             *to++ = static_cast<char>(first);
             ++at;
             continue;
         }
-        // Two-byte characters (Cyrillic among them) need no general decoding: a lead byte from
-        // C2 on is never overlong, and one continuation byte completes the character.
-        if (first >= 0xC2 && first < 0xE0 && end - at >= 2 && (at[1] & 0xC0) == 0x80) {
-            const unsigned char byte = bytes[char32_t(first & 0x1F) << 6 | (at[1] & 0x3F)];
-            *to++ = byte != 0 ? static_cast<char>(byte) : '?';
-            at += 2;
-            continue;
+        if (at != last) {
+            unsigned char byte = pairs[pairAt(at)];
+            if (byte != 0) {
+                // A run of two-byte characters (a Cyrillic word).
+                for (;;) {
+                    *to++ = static_cast<char>(byte);
+                    at += 2;
+                    if (at >= last)
+                        break;
+                    byte = pairs[pairAt(at)];
+                    if (byte == 0)
+                        break;
+                }
+                continue;
+            }
         }
         char32_t character = 0;
         const std::size_t length = utf8Sequence(

@@ -76,6 +76,8 @@ private:
     void settle();
     std::size_t inFragment() const;
     void readFlags(std::string_view what, bool &wide, std::uint16_t &runs, std::uint32_t &ext);
+    // readChars for characters that go on in later fragments (or start a fragment).
+    void readCharsInPieces(std::size_t count, bool wide, std::string *out);
 
     std::span<const Fragment> m_fragments;
     std::uint16_t m_type = 0;

@@ -114,8 +114,7 @@ std::string SharedStrings::decode(std::uint32_t index) const
     const ContinuedReader::Mark chars {entry.fragment, entry.pos,
                                        m_bytesFrom[entry.fragment] - entry.pos};
     ContinuedReader in(m_fragments, kSstType, chars);
-    std::string text;
-    text.reserve(entry.count);
+    std::string text; // readChars sizes it
     in.readChars(entry.count, entry.wide, &text);
     return text;
 }

@@ -7,10 +7,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -416,6 +419,162 @@ TEST(ReportEncoding, FileNameBytesThatAreNotUtf8StayThoseBytes)
     const std::string utf8 = platform::pathText(platform::pathFromText("/tmp/Форма 😀.xls"));
     EXPECT_EQ(utf8, "/tmp/Форма 😀.xls");
     EXPECT_EQ(ReportFile::encode(utf8), "/tmp/\xD4\xEE\xF0\xEC\xE0 ?.xls");
+}
+
+// The report's encoding worked out one character at a time: a well-formed UTF-8 sequence
+// becomes what the reader's code page encodes it as (a byte, or "?" where there is none, as for
+// every character past U+FFFF); any other byte stays as it is.
+std::string encodedPlainly(std::string_view text)
+{
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 0;
+        char32_t c = 0;
+        if (lead < 0x80) {
+            length = 1;
+            c = lead;
+        } else if (lead >= 0xC0 && lead < 0xE0) {
+            length = 2;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            length = 3;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead < 0xF8) {
+            length = 4;
+            c = lead & 0x07;
+        }
+        bool whole = length != 0 && at + length <= text.size();
+        for (std::size_t i = 1; whole && i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            whole = (next & 0xC0) == 0x80;
+            c = c << 6 | (next & 0x3F);
+        }
+        if (!whole || c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+            out += text[at++];
+            continue;
+        }
+        out += c < 0x10000 ? xls::encodeWindows1251(text.substr(at, length)) : "?";
+        at += length;
+    }
+    return out;
+}
+
+std::string hexOf(std::string_view bytes)
+{
+    std::string text;
+    char hex[4];
+    for (const char b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02X ", unsigned(static_cast<unsigned char>(b)));
+        text += hex;
+    }
+    return text;
+}
+
+// Pieces of text a line is made of, drawn at random: runs of ASCII and of Cyrillic letters of
+// every length around the 8 bytes the encoder takes at once, other characters of two, three and
+// four bytes, and bytes that are not UTF-8.
+struct TextPiece
+{
+    const char *what;
+    std::string (*make)(std::mt19937 &);
+};
+
+std::string utf8Of(std::initializer_list<char32_t> characters)
+{
+    std::string text;
+    for (const char32_t c : characters)
+        xls::appendUtf8(text, c);
+    return text;
+}
+
+char32_t anyOf(std::mt19937 &random, std::uint32_t first, std::uint32_t last)
+{
+    return std::uniform_int_distribution<std::uint32_t>(first, last)(random);
+}
+
+int runLength(std::mt19937 &random)
+{
+    return std::uniform_int_distribution<int>(1, 12)(random);
+}
+
+const TextPiece kTextPieces[] = {
+        {"ASCII",
+         [](std::mt19937 &random) {
+             std::string text;
+             for (int i = runLength(random); i > 0; --i)
+                 text += static_cast<char>(anyOf(random, 0x20, 0x7E));
+             return text;
+         }},
+        {"Cyrillic letters",
+         [](std::mt19937 &random) {
+             std::string text;
+             for (int i = runLength(random); i > 0; --i)
+                 xls::appendUtf8(text, anyOf(random, 0x401, 0x45F));
+             return text;
+         }},
+        {"two-byte characters (most without a byte)",
+         [](std::mt19937 &random) { return utf8Of({anyOf(random, 0x80, 0x7FF)}); }},
+        {"three-byte characters with a byte",
+         [](std::mt19937 &random) {
+             const char32_t some[] = {0x2116, 0x2013, 0x2014, 0x20AC, 0x201C, 0x2122, 0x2026};
+             return utf8Of({some[random() % std::size(some)]});
+         }},
+        {"three-byte characters",
+         [](std::mt19937 &random) {
+             const char32_t c = anyOf(random, 0x800, 0xFFFF - 0x800);
+             return utf8Of({c < 0xD800 ? c : c + 0x800});
+         }},
+        {"four-byte characters",
+         [](std::mt19937 &random) { return utf8Of({anyOf(random, 0x10000, 0x10FFFF)}); }},
+        {"not UTF-8",
+         [](std::mt19937 &random) {
+             const std::string some[] = {
+                     "\x80",
+                     "\xBF",
+                     "\xC0\xAF",
+                     "\xC1\xBF",
+                     "\xD0",
+                     "\xD0z",
+                     "\xD1\xD1\x8F",
+                     "\xE0\x9F\xBF",
+                     "\xED\xA0\x80",
+                     "\xED\xBF\xBF",
+                     "\xE2\x84",
+                     "\xF0\x8F\xBF\xBF",
+                     "\xF4\x90\x80\x80",
+                     "\xF5\x80\x80\x80",
+                     "\xF8",
+                     "\xFF",
+                     "\xF0\x9F\x98",
+                     "\xD4\xEE\xF0\xEC\xE0", // Windows-1251 "Форма"
+             };
+             return some[random() % std::size(some)];
+         }},
+};
+
+TEST_F(ReportFileTest, GeneratedLinesMatchAPlainEncoding)
+{
+    std::mt19937 random(1251);
+    std::vector<std::string> lines;
+    std::string expected;
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::string line;
+        for (int pieces = std::uniform_int_distribution<int>(0, 10)(random); pieces > 0; --pieces)
+            line += kTextPieces[random() % std::size(kTextPieces)].make(random);
+        const std::string plain = encodedPlainly(line);
+        ASSERT_EQ(ReportFile::encode(line), plain) << hexOf(line);
+        lines.push_back(line);
+        expected += plain + "\r\n";
+    }
+    // The same through a report, where lines are added to the ones before them.
+    ReportFile file(path(), OpenMode::StartAfresh);
+    for (const std::string &line : lines)
+        file.writeLine(line);
+    file.close();
+    EXPECT_EQ(readAll(path()), expected);
 }
 
 // Runs in a child process: with no descriptor left, opening the report fails. Exits with the
