@@ -1,5 +1,6 @@
 #include "SheetTables.h"
 
+#include "ResultText.h"
 #include "SerialDate.h"
 #include "UnicodeText.h"
 #include "WorkbookSource.h"
@@ -527,9 +528,7 @@ int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int index)
     case xls::CellType::Text:
         // Decoded when a statement reads it: a shared string stays in the workbook till then.
         try {
-            const std::string text = c->table->text(cell);
-            sqlite3_result_text(context, text.data(), static_cast<int>(text.size()),
-                                SQLITE_TRANSIENT);
+            setResultText(context, c->table->text(cell));
         } catch (const std::exception &e) {
             sqlite3_result_error(context, e.what(), -1);
         }
@@ -537,11 +536,9 @@ int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int index)
     case xls::CellType::Boolean:
         sqlite3_result_int(context, cell.number != 0 ? 1 : 0);
         break;
-    case xls::CellType::Date: {
-        const std::string text = serialDateText(cell.number, sheet->owner->settings());
-        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    case xls::CellType::Date:
+        setResultText(context, serialDateText(cell.number, sheet->owner->settings()));
         break;
-    }
     case xls::CellType::Empty:
     case xls::CellType::Error:
         sqlite3_result_null(context);

@@ -1,6 +1,7 @@
 #include "SqlFunctions.h"
 
 #include "LikePattern.h"
+#include "ResultText.h"
 #include "SqlValue.h"
 #include "UnicodeText.h"
 #include "WorkbookSource.h"
@@ -52,7 +53,7 @@ void concatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     if (allNull)
         sqlite3_result_null(context);
     else
-        sqlite3_result_text64(context, result.data(), result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        setResultText(context, result);
 }
 
 void numberFunction(sqlite3_context *context, int, sqlite3_value **argv)

@@ -594,6 +594,26 @@ TEST_F(SqliteSource, HeadersWithQuotesAndBracketsAreNamesLikeAnyOther)
     EXPECT_EQ(q.fieldText(0) + q.fieldText(1) + q.fieldText(2), std::string("123"));
 }
 
+// A text is handed to SQLite up to its NUL where it has none of its own: one that holds a NUL
+// is read whole, from a cell and from a joined text, in the result and in a comparison.
+TEST_F(SqliteSource, TextsHoldingANulAreReadWhole)
+{
+    const std::string nul("a\0b", 3);
+    tables["Odd"] = xls::Table {{"Name", "Val"},
+                                {{text(nul), text("c")},
+                                 {text("plain"), text(std::string(1, '\0'))},
+                                 {text("a"), text("d")}}};
+    connect();
+    Texts fields;
+    for (Query &q =
+                 run(std::string("Select Name, Name & Val as Joined from Odd where Name <> 'a'"));
+         !q.eof(); q.next()) {
+        fields.push_back(q.fieldText("Name"));
+        fields.push_back(q.fieldText("Joined"));
+    }
+    EXPECT_EQ(fields, (Texts {nul, nul + "c", "plain", std::string("plain\0", 6)}));
+}
+
 // Damaged statements (a character dropped, an operator or a parenthesis slipped in) either run
 // or raise DataSourceError: never anything else.
 TEST_F(SqliteSource, DamagedStatementsRunOrRaise)
