@@ -632,6 +632,7 @@ public:
     {
         m_active = false;
         m_result.clear();
+        m_namedColumns.clear();
         if (m_visible.capacity() > SqliteQueryResult::kKeptValues) {
             m_visible = {};
             m_selected = {};
@@ -712,9 +713,18 @@ private:
     std::size_t columnIndex(std::string_view column) const
     {
         requireActive();
+        // A caller reading row after row asks by the same few names: each is compared without
+        // regard to case once per result, and found again by its very bytes.
+        for (const auto &[name, index] : m_namedColumns) {
+            if (name == column)
+                return index;
+        }
         for (std::size_t i = 0; i < m_result.columns.size(); ++i) {
-            if (text::equalsNoCase(m_result.columns[i], column))
+            if (text::equalsNoCase(m_result.columns[i], column)) {
+                if (m_namedColumns.size() < kNamedColumns)
+                    m_namedColumns.emplace_back(column, i);
                 return i;
+            }
         }
         throw DataSourceError("В результате запроса нет поля \"" + std::string(column) + "\"");
     }
@@ -739,7 +749,7 @@ private:
             for (std::size_t i = 0; i < count; ++i)
                 rows.push_back(i);
         } else {
-            const RowFilter rowFilter(filter, m_result.columns);
+            const RowFilter &rowFilter = parsedFilter(filter);
             for (std::size_t i = 0; i < count; ++i) {
                 if (rowFilter.matches(m_result.row(i)))
                     rows.push_back(i);
@@ -748,12 +758,40 @@ private:
         std::swap(m_visible, rows);
     }
 
+    // The filter read for the result's columns. The checker switches between a few filters
+    // over results of the same columns: each is read once and kept, with the columns it was
+    // read for, since the same text and columns always read the same.
+    const RowFilter &parsedFilter(const std::string &filter)
+    {
+        for (const ParsedFilter &parsed : m_parsedFilters) {
+            if (parsed.text == filter && parsed.columns == m_result.columns)
+                return parsed.filter;
+        }
+        RowFilter rowFilter(filter, m_result.columns);
+        if (m_parsedFilters.size() >= kParsedFilters)
+            m_parsedFilters.erase(m_parsedFilters.begin());
+        m_parsedFilters.push_back({filter, m_result.columns, std::move(rowFilter)});
+        return m_parsedFilters.back().filter;
+    }
+
+    struct ParsedFilter
+    {
+        std::string text;
+        std::vector<std::string> columns;
+        RowFilter filter;
+    };
+    static constexpr std::size_t kParsedFilters = 4;
+    static constexpr std::size_t kNamedColumns = 16;
+
     SqliteConnection &m_connection;
     std::string m_statement;
     bool m_active = false;
     SqliteQueryResult m_result;
     std::vector<std::size_t> m_visible; // indexes of m_result's rows, filtered or not
     std::vector<std::size_t> m_selected; // where selectRows makes them
+    // Names the result's columns were asked for by, with the column each found.
+    mutable std::vector<std::pair<std::string, std::size_t>> m_namedColumns;
+    std::vector<ParsedFilter> m_parsedFilters;
     std::size_t m_current = 0;
     std::string m_filterText;
     bool m_filtered = false;

@@ -369,6 +369,26 @@ TEST_F(SqliteSource, FilteringStaysOnForTheNextStatement)
     EXPECT_EQ(q.fieldText(0), std::string("0606024"));
 }
 
+// Fields are found by name, and a filter is read, for the columns of the result at hand: the
+// next result, its columns in another order, reads its own.
+TEST_F(SqliteSource, FieldsAndFiltersFollowTheColumnsOfEachResult)
+{
+    connect();
+    Query &q = run(std::string("Select Name, ID_Element from Data_Adr"));
+    q.setFilterText(std::string(" ID_Element = 'P_FormName'"));
+    q.setFiltered(true);
+    EXPECT_EQ(q.fieldText(std::string("Name")) + "|" + q.fieldText(std::string("ID_Element")),
+              std::string("Форма |P_FormName"));
+    run(std::string("Select ID_Element, Val, Name from Data_Adr"));
+    EXPECT_EQ(q.fieldText(std::string("Name")) + "|" + q.fieldText(std::string("ID_Element")) + "|"
+                      + q.fieldText(std::string("Val")),
+              std::string("Форма |P_FormName|№ 1-РО"));
+    q.setFilterText(std::string(" ID_Element = 'P_Name'"));
+    EXPECT_EQ(q.fieldText(std::string("name")), std::string("Организация: "));
+    q.setFilterText(std::string(" ID_Element = 'P_FormName'"));
+    EXPECT_EQ(q.fieldText(std::string("NAME")), std::string("Форма "));
+}
+
 TEST_F(SqliteSource, AnInvalidFilterLeavesTheResultAsItWas)
 {
     connect();
