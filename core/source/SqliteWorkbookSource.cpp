@@ -139,7 +139,7 @@ public:
         if (!provider)
             throw DataSourceError("Не удалось открыть книгу \"" + workbook + "\"");
         m_provider = std::move(provider);
-        m_workbook = workbook;
+        m_workbook = std::move(workbook);
         if (onOpen)
             onOpen();
     }
