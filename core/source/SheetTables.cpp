@@ -553,7 +553,8 @@ int eof(sqlite3_vtab_cursor *cursor)
     return !c->table || c->row >= c->table->rowCount();
 }
 
-int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int index)
+// Called for every field a statement reads: the cell lookup is made part of it.
+[[gnu::flatten]] int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int index)
 {
     const auto *c = reinterpret_cast<SheetCursor *>(cursor);
     const auto *sheet = reinterpret_cast<SheetVtab *>(cursor->pVtab);
