@@ -643,6 +643,23 @@ TEST_F(SqliteSource, TextsHoldingANulAreReadWhole)
     EXPECT_EQ(fields, (Texts {nul, nul + "c", "plain", std::string("plain\0", 6)}));
 }
 
+// Joined texts are whole however long, one after another: a long one before a short one, and
+// after it.
+TEST_F(SqliteSource, JoinedTextsAreWholeHoweverLong)
+{
+    const std::string longText(100000, 'z');
+    tables["Odd"] = xls::Table {{"Name", "Val"},
+                                {{text("a"), text("b")},
+                                 {text(longText), text("c")},
+                                 {text("d"), num(5)},
+                                 {none(), none()}}};
+    connect();
+    Texts joined;
+    for (Query &q = run(std::string("Select Name & Val as Joined from Odd")); !q.eof(); q.next())
+        joined.push_back(q.fieldText("Joined"));
+    EXPECT_EQ(joined, (Texts {"ab", longText + "c", "d5", ""}));
+}
+
 // Damaged statements (a character dropped, an operator or a parenthesis slipped in) either run
 // or raise DataSourceError: never anything else.
 TEST_F(SqliteSource, DamagedStatementsRunOrRaise)
