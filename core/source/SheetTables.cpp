@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <sqlite3.h>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -66,16 +68,18 @@ struct ScanPlan
 ScanPlan parsePlan(const char *encoded)
 {
     ScanPlan plan;
+    const char *const last = encoded ? encoded + std::strlen(encoded) : nullptr;
     while (encoded && *encoded) {
         const char kind = *encoded++;
-        char *end = nullptr;
-        const long column = std::strtol(encoded, &end, 10);
-        if (end == encoded || *end != ',')
+        long column = 0;
+        long second = 0;
+        const auto [end, error] = std::from_chars(encoded, last, column);
+        if (error != std::errc() || end == last || *end != ',')
             return {};
-        const long second = std::strtol(end + 1, &end, 10);
-        if (*end != ';')
+        const auto [after, secondError] = std::from_chars(end + 1, last, second);
+        if (secondError != std::errc() || after == last || *after != ';')
             return {};
-        encoded = end + 1;
+        encoded = after + 1;
         if (kind == 'o')
             plan.order.push_back({static_cast<int>(column), second != 0});
         else if (kind == 't')

@@ -161,7 +161,7 @@ public:
         if (!m_provider)
             throw DataSourceError("Книга не открыта: запрос выполнить нельзя");
         try {
-            const std::string sql = translated(statement);
+            const std::string &sql = translated(statement);
             auto found = m_prepared.find(sql);
             if (found != m_prepared.end() && !reusable(found->second)) {
                 m_prepared.erase(found);
@@ -294,7 +294,8 @@ private:
         m_workbook.clear();
     }
 
-    std::string translated(const std::string &statement)
+    // The statement in SQLite's dialect, translated once; valid until the next call.
+    const std::string &translated(const std::string &statement)
     {
         const auto found = m_translated.find(statement);
         if (found != m_translated.end())
@@ -302,8 +303,7 @@ private:
         std::string sql = translateStatement(statement);
         if (m_translated.size() >= kKeptStatements)
             m_translated.clear();
-        m_translated.emplace(statement, sql);
-        return sql;
+        return m_translated.emplace(statement, std::move(sql)).first->second;
     }
 
     // Binds the open workbook's table of that name, reading it on first use. Nothing when the
