@@ -4,11 +4,15 @@
 #include "ReportBlock.h"
 #include "ReportSink.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory_resource>
 #include <span>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace zort {
 
@@ -73,35 +77,53 @@ RunOutcome finishRun(FormChecker &checker, CheckRunHost &host)
     return RunOutcome::ReportWritten;
 }
 
-// A block the helper checked, kept until the report gets it: its lines and how it ended.
+// A block the helper checked, kept until the report gets it: where its lines are among those
+// recorded, and how it ended.
 struct CheckedBlock
 {
-    std::vector<std::string> lines;
+    std::size_t firstLine = 0;
+    std::size_t lineCount = 0;
     bool begun = false;
     bool complete = false;
     ReportBlock block;
     std::exception_ptr failure; // what ended the run at this entry
 };
 
-// The helper's report: each block's lines kept in memory.
+// The helper's report: the lines of its blocks kept in memory one after another, their texts
+// in large pieces taken as they fill (a line is not a heap block of its own) and given back
+// together when the run ends.
 class BlockRecorder : public ReportSink
 {
 public:
-    void setBlock(CheckedBlock *block) { m_block = block; }
+    void setBlock(CheckedBlock *block)
+    {
+        m_block = block;
+        m_block->firstLine = m_lines.size();
+    }
     void beginBlock(bool) override { m_block->begun = true; }
     void writeLine(std::string_view line) override
     {
-        m_block->lines.emplace_back(line);
-        m_bytes += line.size() + sizeof(std::string);
+        auto *text = static_cast<char *>(m_texts.allocate(line.size(), 1));
+        std::copy(line.begin(), line.end(), text);
+        m_lines.emplace_back(text, line.size());
+        ++m_block->lineCount;
+        m_bytes += line.size() + sizeof(std::string_view);
     }
     void endBlock() override { m_block->complete = true; }
     void abandonBlock() noexcept override { }
     // What the blocks kept so far take.
     std::size_t bytes() const { return m_bytes; }
+    // A block's lines.
+    std::span<const std::string_view> lines(const CheckedBlock &block) const
+    {
+        return std::span(m_lines).subspan(block.firstLine, block.lineCount);
+    }
 
 private:
     CheckedBlock *m_block = nullptr;
     std::size_t m_bytes = 0;
+    std::pmr::monotonic_buffer_resource m_texts {16 * 1024};
+    std::vector<std::string_view> m_lines;
 };
 
 // Two workbooks of this size at once could take memory that one alone would not need.
@@ -139,6 +161,11 @@ public:
         m_thread.join();
         return std::span(m_blocks).first(m_done);
     }
+    // A block's lines, once the helper is done.
+    std::span<const std::string_view> lines(const CheckedBlock &block) const
+    {
+        return m_recorder.lines(block);
+    }
     // The entries the helper left unchecked.
     std::span<const DocumentEntry *const> left() const
     {
@@ -149,7 +176,7 @@ private:
     // Nothing may escape a thread's function: every error is kept with its entry.
     void work() noexcept
     {
-        BlockRecorder recorder;
+        BlockRecorder &recorder = m_recorder;
         m_helper.setReportSink(&recorder);
         for (std::size_t i = 0; i < m_entries.size() && !m_stop; ++i) {
             if (recorder.bytes() > m_waitingBytes)
@@ -177,6 +204,7 @@ private:
     FormChecker &m_helper;
     std::vector<const DocumentEntry *> m_entries;
     std::vector<CheckedBlock> m_blocks;
+    BlockRecorder m_recorder; // their lines
     std::size_t m_waitingBytes;
     std::size_t m_done = 0;
     std::atomic<bool> m_stop = false;
@@ -257,7 +285,7 @@ RunOutcome runChecksOnTwoThreads(FormChecker &checker, FormChecker &helper,
     if (helped) {
         for (const CheckedBlock &checked : later.finish()) {
             if (checked.begun)
-                checker.writeCheckedBlock(false, checked.lines,
+                checker.writeCheckedBlock(false, later.lines(checked),
                                           checked.complete && !checked.failure);
             if (checked.failure)
                 std::rethrow_exception(checked.failure);

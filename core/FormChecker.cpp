@@ -169,7 +169,7 @@ std::string FormChecker::identifyForm()
     return "0";
 }
 
-void FormChecker::writeCheckedBlock(bool first, const std::vector<std::string> &lines,
+void FormChecker::writeCheckedBlock(bool first, std::span<const std::string_view> lines,
                                     bool complete)
 {
     std::unique_ptr<ReportFileSink> fileSink;
@@ -177,7 +177,7 @@ void FormChecker::writeCheckedBlock(bool first, const std::vector<std::string> &
         fileSink = std::make_unique<ReportFileSink>(m_reportPath, m_inRun ? &m_reportLock : nullptr,
                                                     m_runWorkbooks);
     OpenBlock file(m_sink ? *m_sink : *fileSink, first);
-    for (const std::string &line : lines)
+    for (const std::string_view line : lines)
         file.writeLine(line);
     if (complete)
         file.end();

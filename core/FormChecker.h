@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zort {
@@ -67,7 +69,7 @@ public:
     // runChecksOnTwoThreads) into this checker's report, line by line as Verification writes
     // one; an incomplete block (its check ended by an error) is abandoned after its lines.
     // Throws ReportIoError as Verification does.
-    void writeCheckedBlock(bool first, const std::vector<std::string> &lines, bool complete);
+    void writeCheckedBlock(bool first, std::span<const std::string_view> lines, bool complete);
 
     // One run: from beginRun to endRun the report's write lock, taken by the first block, is
     // held between blocks, so that another writer (another window, another zort-check) can

@@ -3,21 +3,29 @@
 #include "UnicodeText.h"
 #include "WorkbookSource.h"
 
+#include <string_view>
+
 namespace zort {
 
 namespace {
 
-std::string escaped(const std::string &value)
+// Adds "KEY=value;" to `text`, the value in braces when it holds ";" or starts with "{".
+void appendPair(std::string &text, std::string_view key, std::string_view value)
 {
-    if (value.find(';') == std::string::npos && !value.starts_with('{'))
-        return value;
-    std::string text = "{";
-    for (const char c : value) {
-        text += c;
-        if (c == '}')
-            text += '}';
+    text += key;
+    text += '=';
+    if (value.find(';') == std::string_view::npos && !value.starts_with('{')) {
+        text += value;
+    } else {
+        text += '{';
+        for (const char c : value) {
+            text += c;
+            if (c == '}')
+                text += '}';
+        }
+        text += '}';
     }
-    return text + '}';
+    text += ';';
 }
 
 DataSourceError syntaxError(const std::string &text, const std::string &what)
@@ -35,11 +43,13 @@ std::string trimmedText(const std::string &text, std::size_t begin, std::size_t 
 std::string ConnectionString::forWorkbook(const std::string &workbook,
                                           const std::string &defaultDir)
 {
-    ConnectionString result;
-    result.set("DSN", dataSourceName());
-    result.set("DBQ", workbook);
-    result.set("DefaultDir", defaultDir);
-    return result.toString();
+    // The pairs as set() would add them one after another to an empty string, written at once.
+    std::string text;
+    text.reserve(workbook.size() + defaultDir.size() + 48);
+    appendPair(text, "DSN", dataSourceName());
+    appendPair(text, "DBQ", workbook);
+    appendPair(text, "DefaultDir", defaultDir);
+    return text;
 }
 
 ConnectionString ConnectionString::parse(const std::string &text)
@@ -93,7 +103,7 @@ ConnectionString ConnectionString::parse(const std::string &text)
             i = end + 1;
         }
         if (!result.contains(key)) // the first occurrence of a key counts
-            result.m_pairs.emplace_back(key, value);
+            result.m_pairs.emplace_back(key, std::move(value));
     }
     return result;
 }
@@ -131,7 +141,7 @@ std::string ConnectionString::toString() const
 {
     std::string text;
     for (const auto &[key, value] : m_pairs)
-        text += key + '=' + escaped(value) + ';';
+        appendPair(text, key, value);
     return text;
 }
 

@@ -1,16 +1,20 @@
 #include "SheetTables.h"
 
+#include "ResultText.h"
 #include "SerialDate.h"
 #include "UnicodeText.h"
 #include "WorkbookSource.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <sqlite3.h>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -64,16 +68,18 @@ struct ScanPlan
 ScanPlan parsePlan(const char *encoded)
 {
     ScanPlan plan;
+    const char *const last = encoded ? encoded + std::strlen(encoded) : nullptr;
     while (encoded && *encoded) {
         const char kind = *encoded++;
-        char *end = nullptr;
-        const long column = std::strtol(encoded, &end, 10);
-        if (end == encoded || *end != ',')
+        long column = 0;
+        long second = 0;
+        const auto [end, error] = std::from_chars(encoded, last, column);
+        if (error != std::errc() || end == last || *end != ',')
             return {};
-        const long second = std::strtol(end + 1, &end, 10);
-        if (*end != ';')
+        const auto [after, secondError] = std::from_chars(end + 1, last, second);
+        if (secondError != std::errc() || after == last || *after != ';')
             return {};
-        encoded = end + 1;
+        encoded = after + 1;
         if (kind == 'o')
             plan.order.push_back({static_cast<int>(column), second != 0});
         else if (kind == 't')
@@ -236,64 +242,104 @@ ScanBound scanBound(unsigned char op, sqlite3_value *value)
     return result;
 }
 
-// Whether a row may pass the test: false only when SQLite is sure to reject it, because the
-// cell is null (a comparison with null is never true) or a number that compares wrongly with a
-// numeric value. Texts and dates (made texts) are left for SQLite to compare.
-bool mayPass(const xls::TableCell &cell, const ScanBound &test)
+// What a test sees of a cell: a null (a comparison with null is never true), a number, or a
+// text (texts and dates, made texts) that is left for SQLite to compare.
+enum class Seen { Null, Number, Text };
+
+Seen seenAs(const xls::TableCell &cell, double &number)
 {
-    if (!test.numeric)
-        return true;
-    double number = 0;
     switch (cell.type) {
     case xls::CellType::Empty:
     case xls::CellType::Error:
-        return false;
+        return Seen::Null;
     case xls::CellType::Number:
         if (std::isnan(cell.number)) // SQLite takes NaN for null
-            return false;
+            return Seen::Null;
         number = cell.number;
-        break;
+        return Seen::Number;
     case xls::CellType::Boolean:
         number = cell.number != 0 ? 1 : 0;
-        break;
+        return Seen::Number;
     case xls::CellType::Text:
     case xls::CellType::Date:
-        return true;
+        break;
     }
-    if (!test.exact)
+    return Seen::Text;
+}
+
+// Keeps the rows whose cell in `column` may pass a numeric test: false only when SQLite is sure
+// to reject the row, because the cell is null or a number for which `holds` (the comparison
+// with the test's value) is false. `first`: `rows` is still to be made, from every row. The
+// scan spends its time here: the cell lookups are made part of the loop, not calls from it.
+template<typename Holds>
+[[gnu::flatten]] void keepPassing(const xls::Table &table, std::size_t column, Holds holds,
+                                  bool first, std::vector<std::uint32_t> &rows)
+{
+    const auto passes = [&](std::size_t row) {
+        double number = 0;
+        switch (seenAs(table.cell(row, column), number)) {
+        case Seen::Null:
+            return false;
+        case Seen::Number:
+            return holds(number);
+        case Seen::Text:
+            break;
+        }
         return true;
-    switch (test.op) {
-    case SQLITE_INDEX_CONSTRAINT_EQ:
-        return number == test.bound;
-    case SQLITE_INDEX_CONSTRAINT_GT:
-        return number > test.bound;
-    case SQLITE_INDEX_CONSTRAINT_GE:
-        return number >= test.bound;
-    case SQLITE_INDEX_CONSTRAINT_LT:
-        return number < test.bound;
-    case SQLITE_INDEX_CONSTRAINT_LE:
-        return number <= test.bound;
-    default:
-        return true;
+    };
+    if (first) {
+        const std::size_t count = table.rowCount();
+        rows.reserve(count / 8);
+        for (std::size_t r = 0; r < count; ++r) {
+            if (passes(r))
+                rows.push_back(static_cast<std::uint32_t>(r));
+        }
+    } else {
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](std::uint32_t row) { return !passes(row); }),
+                   rows.end());
     }
 }
 
-// The rows that may pass every test, in table order.
+// The rows that may pass every test, in table order. A test of a text value passes every row;
+// each numeric test is applied to the rows the earlier ones left, its comparison chosen once.
 std::vector<std::uint32_t> candidateRows(const xls::Table &table, const std::vector<RowTest> &tests,
                                          sqlite3_value **values)
 {
-    std::vector<ScanBound> bounds;
-    bounds.reserve(tests.size());
-    for (std::size_t t = 0; t < tests.size(); ++t)
-        bounds.push_back(scanBound(tests[t].op, values[t]));
     std::vector<std::uint32_t> rows;
-    rows.reserve(tests.empty() ? table.rowCount() : table.rowCount() / 8);
-    for (std::size_t r = 0; r < table.rowCount(); ++r) {
-        bool pass = true;
-        for (std::size_t t = 0; t < tests.size() && pass; ++t)
-            pass = mayPass(table.cell(r, static_cast<std::size_t>(tests[t].column)), bounds[t]);
-        if (pass)
-            rows.push_back(static_cast<std::uint32_t>(r));
+    bool first = true;
+    for (std::size_t t = 0; t < tests.size(); ++t) {
+        const ScanBound test = scanBound(tests[t].op, values[t]);
+        if (!test.numeric)
+            continue;
+        const auto column = static_cast<std::size_t>(tests[t].column);
+        const double bound = test.bound;
+        const auto keep = [&](auto holds) { keepPassing(table, column, holds, first, rows); };
+        switch (test.exact ? test.op : 0) {
+        case SQLITE_INDEX_CONSTRAINT_EQ:
+            keep([bound](double number) { return number == bound; });
+            break;
+        case SQLITE_INDEX_CONSTRAINT_GT:
+            keep([bound](double number) { return number > bound; });
+            break;
+        case SQLITE_INDEX_CONSTRAINT_GE:
+            keep([bound](double number) { return number >= bound; });
+            break;
+        case SQLITE_INDEX_CONSTRAINT_LT:
+            keep([bound](double number) { return number < bound; });
+            break;
+        case SQLITE_INDEX_CONSTRAINT_LE:
+            keep([bound](double number) { return number <= bound; });
+            break;
+        default: // a value compared by SQLite alone: only a null cell surely fails
+            keep([](double) { return true; });
+            break;
+        }
+        first = false;
+    }
+    if (first) {
+        rows.resize(table.rowCount());
+        std::iota(rows.begin(), rows.end(), std::uint32_t(0));
     }
     return rows;
 }
@@ -511,7 +557,8 @@ int eof(sqlite3_vtab_cursor *cursor)
     return !c->table || c->row >= c->table->rowCount();
 }
 
-int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int index)
+// Called for every field a statement reads: the cell lookup is made part of it.
+[[gnu::flatten]] int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int index)
 {
     const auto *c = reinterpret_cast<SheetCursor *>(cursor);
     const auto *sheet = reinterpret_cast<SheetVtab *>(cursor->pVtab);
@@ -527,9 +574,7 @@ int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int index)
     case xls::CellType::Text:
         // Decoded when a statement reads it: a shared string stays in the workbook till then.
         try {
-            const std::string text = c->table->text(cell);
-            sqlite3_result_text(context, text.data(), static_cast<int>(text.size()),
-                                SQLITE_TRANSIENT);
+            setResultText(context, c->table->text(cell));
         } catch (const std::exception &e) {
             sqlite3_result_error(context, e.what(), -1);
         }
@@ -537,11 +582,9 @@ int column(sqlite3_vtab_cursor *cursor, sqlite3_context *context, int index)
     case xls::CellType::Boolean:
         sqlite3_result_int(context, cell.number != 0 ? 1 : 0);
         break;
-    case xls::CellType::Date: {
-        const std::string text = serialDateText(cell.number, sheet->owner->settings());
-        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    case xls::CellType::Date:
+        setResultText(context, serialDateText(cell.number, sheet->owner->settings()));
         break;
-    }
     case xls::CellType::Empty:
     case xls::CellType::Error:
         sqlite3_result_null(context);

@@ -1,10 +1,12 @@
 #include "SqlFunctions.h"
 
 #include "LikePattern.h"
+#include "ResultText.h"
 #include "SqlValue.h"
 #include "UnicodeText.h"
 #include "WorkbookSource.h"
 
+#include <new>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -35,24 +37,42 @@ std::string valueText(sqlite3_value *value)
     }
 }
 
+// Joined texts are made in a buffer of the database's own, kept from one call to the next; one
+// that grew large for a long text lets its memory go after it.
+constexpr std::size_t kKeptJoinBuffer = 64 * 1024;
+
+void deleteJoinBuffer(void *buffer)
+{
+    delete static_cast<std::string *>(buffer);
+}
+
 void concatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
-    std::string result;
+    std::string &result = *static_cast<std::string *>(sqlite3_user_data(context));
+    result.clear();
     bool allNull = true;
-    for (int i = 0; i < argc; ++i) {
-        const int type = sqlite3_value_type(argv[i]);
-        if (type == SQLITE_NULL)
-            continue;
-        allNull = false;
-        if (type == SQLITE_TEXT)
-            result += textOf(argv[i]);
-        else
-            result += valueText(argv[i]);
+    try {
+        for (int i = 0; i < argc; ++i) {
+            const int type = sqlite3_value_type(argv[i]);
+            if (type == SQLITE_NULL)
+                continue;
+            allNull = false;
+            if (type == SQLITE_TEXT)
+                result += textOf(argv[i]);
+            else
+                result += valueText(argv[i]);
+        }
+    } catch (const std::bad_alloc &) {
+        std::string().swap(result);
+        sqlite3_result_error_nomem(context);
+        return;
     }
     if (allNull)
         sqlite3_result_null(context);
     else
-        sqlite3_result_text64(context, result.data(), result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        setResultText(context, result);
+    if (result.capacity() > kKeptJoinBuffer)
+        std::string().swap(result);
 }
 
 void numberFunction(sqlite3_context *context, int, sqlite3_value **argv)
@@ -140,8 +160,10 @@ int noCaseCollation(void *, int leftSize, const void *left, int rightSize, const
 void registerDialect(sqlite3 *db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    int rc = sqlite3_create_function_v2(db, "zort_concat", -1, flags, nullptr, concatFunction,
-                                        nullptr, nullptr, nullptr);
+    // SQLite owns the buffer from here, and deletes it with the function, even when the call
+    // fails.
+    int rc = sqlite3_create_function_v2(db, "zort_concat", -1, flags, new std::string,
+                                        concatFunction, nullptr, nullptr, deleteJoinBuffer);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "zort_num", 1, flags, nullptr, numberFunction, nullptr,
                                         nullptr, nullptr);

@@ -7,25 +7,42 @@
 #include "SqlFunctions.h"
 #include "SqlValue.h"
 #include "StatementTranslation.h"
+#include "TextStore.h"
 #include "UnicodeText.h"
 
 #include <algorithm>
 #include <set>
 #include <sqlite3.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace zort {
 
-// A statement's whole result, read when the query opens.
+// A statement's whole result, read when the query opens. The query keeps one and reads each
+// statement's result into it: the memory of one result serves the next.
 struct SqliteQueryResult
 {
     std::vector<std::string> columns;
-    std::vector<std::vector<SqlValue>> rows;
-    // The texts the rows' values refer to: a text that many rows carry is held once, however
-    // long it is. Its elements stay where they are when the result moves.
-    std::unordered_set<std::string> texts;
+    std::vector<SqlValue> values; // row after row, a value for every column
+    std::size_t rowCount = 0;
+    // The texts the values refer to: a text that many rows carry is held once, however long.
+    TextStore texts;
+
+    const SqlValue *row(std::size_t index) const { return values.data() + index * columns.size(); }
+
+    void clear()
+    {
+        columns.clear();
+        // The values of a large result go with it; a small one's room is kept for the next.
+        if (values.capacity() > kKeptValues)
+            values = {};
+        else
+            values.clear();
+        rowCount = 0;
+        texts.clear();
+    }
+
+    static constexpr std::size_t kKeptValues = 4096;
 };
 
 namespace {
@@ -36,7 +53,7 @@ struct StatementDeleter
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-SqlValue columnValue(sqlite3_stmt *statement, int index, std::unordered_set<std::string> &texts)
+SqlValue columnValue(sqlite3_stmt *statement, int index, TextStore &texts)
 {
     switch (sqlite3_column_type(statement, index)) {
     case SQLITE_INTEGER:
@@ -48,7 +65,7 @@ SqlValue columnValue(sqlite3_stmt *statement, int index, std::unordered_set<std:
         if (!text)
             throw std::bad_alloc();
         const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, index));
-        return SqlValue::fromText(*texts.emplace(text, size).first);
+        return SqlValue::fromText(texts.hold(std::string_view(text, size)));
     }
     default:
         return SqlValue::null();
@@ -122,7 +139,7 @@ public:
         if (!provider)
             throw DataSourceError("Не удалось открыть книгу \"" + workbook + "\"");
         m_provider = std::move(provider);
-        m_workbook = workbook;
+        m_workbook = std::move(workbook);
         if (onOpen)
             onOpen();
     }
@@ -137,13 +154,14 @@ public:
     bool Connected() const override { return m_provider != nullptr; }
     const std::string &workbook() const { return m_workbook; }
 
-    // Runs one statement of the spreadsheet driver's dialect and reads its whole result.
-    SqliteQueryResult run(const std::string &statement)
+    // Runs one statement of the spreadsheet driver's dialect and reads its whole result into
+    // `result`, which must be empty; after an error it holds part of it.
+    void run(const std::string &statement, SqliteQueryResult &result)
     {
         if (!m_provider)
             throw DataSourceError("Книга не открыта: запрос выполнить нельзя");
         try {
-            const std::string sql = translated(statement);
+            const std::string &sql = translated(statement);
             auto found = m_prepared.find(sql);
             if (found != m_prepared.end() && !reusable(found->second)) {
                 m_prepared.erase(found);
@@ -154,16 +172,14 @@ public:
                     m_prepared.clear();
                 found = m_prepared.emplace(sql, prepare(statement, sql)).first;
             }
-            SqliteQueryResult result;
             try {
-                result = step(statement, found->second.statement.get());
+                step(statement, found->second.statement.get(), result);
             } catch (...) {
                 // A file cut short while read explains whatever failed with it.
                 m_provider->throwIfChanged();
                 throw;
             }
             m_provider->throwIfChanged();
-            return result;
         } catch (const std::bad_alloc &) {
             throw outOfMemory(m_workbook);
         }
@@ -278,7 +294,8 @@ private:
         m_workbook.clear();
     }
 
-    std::string translated(const std::string &statement)
+    // The statement in SQLite's dialect, translated once; valid until the next call.
+    const std::string &translated(const std::string &statement)
     {
         const auto found = m_translated.find(statement);
         if (found != m_translated.end())
@@ -286,8 +303,7 @@ private:
         std::string sql = translateStatement(statement);
         if (m_translated.size() >= kKeptStatements)
             m_translated.clear();
-        m_translated.emplace(statement, sql);
-        return sql;
+        return m_translated.emplace(statement, std::move(sql)).first->second;
     }
 
     // Binds the open workbook's table of that name, reading it on first use. Nothing when the
@@ -528,7 +544,7 @@ private:
         return missing;
     }
 
-    SqliteQueryResult step(const std::string &statement, sqlite3_stmt *prepared)
+    void step(const std::string &statement, sqlite3_stmt *prepared, SqliteQueryResult &result)
     {
         // The statement is kept: it goes back to its start however the reading ends.
         struct Rewind
@@ -537,7 +553,6 @@ private:
             ~Rewind() { sqlite3_reset(statement); }
         } rewind {prepared};
 
-        SqliteQueryResult result;
         const int columns = sqlite3_column_count(prepared);
         for (int i = 0; i < columns; ++i)
             result.columns.emplace_back(sqlite3_column_name(prepared, i));
@@ -553,13 +568,10 @@ private:
             if (rc != SQLITE_ROW)
                 throw DataSourceError("В книге \"" + m_workbook + "\" не выполняется запрос \""
                                       + statement + "\": " + sqlite3_errmsg(m_db));
-            std::vector<SqlValue> row;
-            row.reserve(static_cast<std::size_t>(columns));
             for (int i = 0; i < columns; ++i)
-                row.push_back(columnValue(prepared, i, result.texts));
-            result.rows.push_back(std::move(row));
+                result.values.push_back(columnValue(prepared, i, result.texts));
+            ++result.rowCount;
         }
-        return result;
     }
 
     WorkbookOpener m_opener;
@@ -601,15 +613,17 @@ public:
             throw DataSourceError("Книга не открыта: запрос выполнить нельзя");
         if (text::trimmed(m_statement).empty())
             throw DataSourceError("У запроса нет текста для выполнения");
-        SqliteQueryResult result = m_connection.run(m_statement);
-        std::vector<std::size_t> visible;
         try {
-            visible = visibleRows(result, m_filtered);
-        } catch (const std::bad_alloc &) {
-            throw m_connection.outOfMemory(m_connection.workbook());
+            m_connection.run(m_statement, m_result);
+            try {
+                selectRows(m_filtered, m_filterText);
+            } catch (const std::bad_alloc &) {
+                throw m_connection.outOfMemory(m_connection.workbook());
+            }
+        } catch (...) {
+            m_result.clear();
+            throw;
         }
-        m_result = std::move(result);
-        m_visible = std::move(visible);
         m_current = 0;
         m_active = true;
     }
@@ -617,8 +631,14 @@ public:
     void close() override
     {
         m_active = false;
-        m_result = {};
-        m_visible.clear();
+        m_result.clear();
+        m_namedColumns.clear();
+        if (m_visible.capacity() > SqliteQueryResult::kKeptValues) {
+            m_visible = {};
+            m_selected = {};
+        } else {
+            m_visible.clear();
+        }
         m_current = 0;
     }
 
@@ -652,7 +672,7 @@ public:
     void setFilterText(const std::string &filter) override
     {
         if (m_active && m_filtered) {
-            m_visible = visibleRows(m_result, true, filter);
+            selectRows(true, filter);
             m_current = 0;
         }
         m_filterText = filter;
@@ -662,7 +682,7 @@ public:
     void setFiltered(bool on) override
     {
         if (m_active) {
-            m_visible = visibleRows(m_result, on);
+            selectRows(on, m_filterText);
             m_current = 0;
         }
         m_filtered = on;
@@ -693,9 +713,18 @@ private:
     std::size_t columnIndex(std::string_view column) const
     {
         requireActive();
+        // A caller reading row after row asks by the same few names: each is compared without
+        // regard to case once per result, and found again by its very bytes.
+        for (const auto &[name, index] : m_namedColumns) {
+            if (name == column)
+                return index;
+        }
         for (std::size_t i = 0; i < m_result.columns.size(); ++i) {
-            if (text::equalsNoCase(m_result.columns[i], column))
+            if (text::equalsNoCase(m_result.columns[i], column)) {
+                if (m_namedColumns.size() < kNamedColumns)
+                    m_namedColumns.emplace_back(column, i);
                 return i;
+            }
         }
         throw DataSourceError("В результате запроса нет поля \"" + std::string(column) + "\"");
     }
@@ -705,37 +734,64 @@ private:
     {
         if (m_current >= m_visible.size())
             return nullptr;
-        return &m_result.rows[m_visible[m_current]][index];
+        return &m_result.row(m_visible[m_current])[index];
     }
 
-    std::vector<std::size_t> visibleRows(const SqliteQueryResult &result, bool filtered) const
+    // Makes the rows the filter keeps (every row unless filtered) the visible ones; leaves them
+    // as they were when the filter cannot be read or the memory runs out.
+    void selectRows(bool filtered, const std::string &filter)
     {
-        return visibleRows(result, filtered, m_filterText);
-    }
-
-    static std::vector<std::size_t> visibleRows(const SqliteQueryResult &result, bool filtered,
-                                                const std::string &filter)
-    {
-        std::vector<std::size_t> rows;
-        rows.reserve(result.rows.size());
+        const std::size_t count = m_result.rowCount;
+        std::vector<std::size_t> &rows = m_selected;
+        rows.clear();
+        rows.reserve(count);
         if (!filtered) {
-            for (std::size_t i = 0; i < result.rows.size(); ++i)
+            for (std::size_t i = 0; i < count; ++i)
                 rows.push_back(i);
-            return rows;
+        } else {
+            const RowFilter &rowFilter = parsedFilter(filter);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (rowFilter.matches(m_result.row(i)))
+                    rows.push_back(i);
+            }
         }
-        const RowFilter rowFilter(filter, result.columns);
-        for (std::size_t i = 0; i < result.rows.size(); ++i) {
-            if (rowFilter.matches(result.rows[i]))
-                rows.push_back(i);
-        }
-        return rows;
+        std::swap(m_visible, rows);
     }
+
+    // The filter read for the result's columns. The checker switches between a few filters
+    // over results of the same columns: each is read once and kept, with the columns it was
+    // read for, since the same text and columns always read the same.
+    const RowFilter &parsedFilter(const std::string &filter)
+    {
+        for (const ParsedFilter &parsed : m_parsedFilters) {
+            if (parsed.text == filter && parsed.columns == m_result.columns)
+                return parsed.filter;
+        }
+        RowFilter rowFilter(filter, m_result.columns);
+        if (m_parsedFilters.size() >= kParsedFilters)
+            m_parsedFilters.erase(m_parsedFilters.begin());
+        m_parsedFilters.push_back({filter, m_result.columns, std::move(rowFilter)});
+        return m_parsedFilters.back().filter;
+    }
+
+    struct ParsedFilter
+    {
+        std::string text;
+        std::vector<std::string> columns;
+        RowFilter filter;
+    };
+    static constexpr std::size_t kParsedFilters = 4;
+    static constexpr std::size_t kNamedColumns = 16;
 
     SqliteConnection &m_connection;
     std::string m_statement;
     bool m_active = false;
     SqliteQueryResult m_result;
-    std::vector<std::size_t> m_visible; // indexes into m_result.rows, filtered or not
+    std::vector<std::size_t> m_visible; // indexes of m_result's rows, filtered or not
+    std::vector<std::size_t> m_selected; // where selectRows makes them
+    // Names the result's columns were asked for by, with the column each found.
+    mutable std::vector<std::pair<std::string, std::size_t>> m_namedColumns;
+    std::vector<ParsedFilter> m_parsedFilters;
     std::size_t m_current = 0;
     std::string m_filterText;
     bool m_filtered = false;

@@ -159,7 +159,8 @@ std::vector<std::uint32_t> CompoundFile::followChain(const std::vector<std::uint
                                                      std::string_view what) const
 {
     std::vector<std::uint32_t> chain;
-    std::vector<bool> seen(bound, false);
+    // A byte a sector: marked and tested in one step each, where packed bits take several.
+    std::vector<std::uint8_t> seen(bound, 0);
     const std::size_t end = std::min<std::size_t>(bound, table.size());
     // No chain is longer than the sectors there are: sized once, however long the size field
     // says it is.
@@ -175,7 +176,7 @@ std::vector<std::uint32_t> CompoundFile::followChain(const std::vector<std::uint
         if (seen[s])
             corrupt("цепочка " + std::string(what) + " возвращается к сектору " + num(s) + " после "
                     + num(chain.size()) + " секторов");
-        seen[s] = true;
+        seen[s] = 1;
         chain.push_back(s);
     }
     return chain;

@@ -5,6 +5,7 @@
 #include "xls/Table.h"
 #include "xls/TextCase.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -24,6 +25,14 @@ const std::string kFailedChecks =
         "Select ID_Form, ID_Section, ID_Rule, ID_Check, Name, Result from T_Check where Result>0 "
         "Order by ID_Form, ID_Section, ID_Rule, ID_Check";
 const std::string kConnection = "DSN=DataVELT;DBQ=/forms/f1.xls;DefaultDir=/forms;";
+
+// The text with every `from` made `to`.
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
 
 bool contains(const std::string &text, const std::string &part)
 {
@@ -369,6 +378,26 @@ TEST_F(SqliteSource, FilteringStaysOnForTheNextStatement)
     EXPECT_EQ(q.fieldText(0), std::string("0606024"));
 }
 
+// Fields are found by name, and a filter is read, for the columns of the result at hand: the
+// next result, its columns in another order, reads its own.
+TEST_F(SqliteSource, FieldsAndFiltersFollowTheColumnsOfEachResult)
+{
+    connect();
+    Query &q = run(std::string("Select Name, ID_Element from Data_Adr"));
+    q.setFilterText(std::string(" ID_Element = 'P_FormName'"));
+    q.setFiltered(true);
+    EXPECT_EQ(q.fieldText(std::string("Name")) + "|" + q.fieldText(std::string("ID_Element")),
+              std::string("Форма |P_FormName"));
+    run(std::string("Select ID_Element, Val, Name from Data_Adr"));
+    EXPECT_EQ(q.fieldText(std::string("Name")) + "|" + q.fieldText(std::string("ID_Element")) + "|"
+                      + q.fieldText(std::string("Val")),
+              std::string("Форма |P_FormName|№ 1-РО"));
+    q.setFilterText(std::string(" ID_Element = 'P_Name'"));
+    EXPECT_EQ(q.fieldText(std::string("name")), std::string("Организация: "));
+    q.setFilterText(std::string(" ID_Element = 'P_FormName'"));
+    EXPECT_EQ(q.fieldText(std::string("NAME")), std::string("Форма "));
+}
+
 TEST_F(SqliteSource, AnInvalidFilterLeavesTheResultAsItWas)
 {
     connect();
@@ -594,6 +623,43 @@ TEST_F(SqliteSource, HeadersWithQuotesAndBracketsAreNamesLikeAnyOther)
     EXPECT_EQ(q.fieldText(0) + q.fieldText(1) + q.fieldText(2), std::string("123"));
 }
 
+// A text is handed to SQLite up to its NUL where it has none of its own: one that holds a NUL
+// is read whole, from a cell and from a joined text, in the result and in a comparison.
+TEST_F(SqliteSource, TextsHoldingANulAreReadWhole)
+{
+    const std::string nul("a\0b", 3);
+    tables["Odd"] = xls::Table {{"Name", "Val"},
+                                {{text(nul), text("c")},
+                                 {text("plain"), text(std::string(1, '\0'))},
+                                 {text("a"), text("d")}}};
+    connect();
+    Texts fields;
+    for (Query &q =
+                 run(std::string("Select Name, Name & Val as Joined from Odd where Name <> 'a'"));
+         !q.eof(); q.next()) {
+        fields.push_back(q.fieldText("Name"));
+        fields.push_back(q.fieldText("Joined"));
+    }
+    EXPECT_EQ(fields, (Texts {nul, nul + "c", "plain", std::string("plain\0", 6)}));
+}
+
+// Joined texts are whole however long, one after another: a long one before a short one, and
+// after it.
+TEST_F(SqliteSource, JoinedTextsAreWholeHoweverLong)
+{
+    const std::string longText(100000, 'z');
+    tables["Odd"] = xls::Table {{"Name", "Val"},
+                                {{text("a"), text("b")},
+                                 {text(longText), text("c")},
+                                 {text("d"), num(5)},
+                                 {none(), none()}}};
+    connect();
+    Texts joined;
+    for (Query &q = run(std::string("Select Name & Val as Joined from Odd")); !q.eof(); q.next())
+        joined.push_back(q.fieldText("Joined"));
+    EXPECT_EQ(joined, (Texts {"ab", longText + "c", "d5", ""}));
+}
+
 // Damaged statements (a character dropped, an operator or a parenthesis slipped in) either run
 // or raise DataSourceError: never anything else.
 TEST_F(SqliteSource, DamagedStatementsRunOrRaise)
@@ -668,6 +734,48 @@ TEST_F(SqliteSource, OrderDeliveredByTheTableIsSqlitesOwn)
 }
 
 // The large form: 60,000 checks, every hundredth failed.
+// The rows a scan passes over before SQLite compares them are only ones SQLite would reject:
+// comparisons right at their bounds, with cells of every kind, one or several at a time, with
+// a value or, in a join, with another table's cell.
+TEST_F(SqliteSource, ScanPassesOverOnlyRowsSqliteRejects)
+{
+    const xls::Cell values[] = {num(0),        num(1),         num(2),    num(-1),     num(2.5),
+                                boolean(true), boolean(false), none(),    error(0x07), text("2"),
+                                text("x"),     date(2),        num(1e300)};
+    const std::size_t n = std::size(values);
+    std::vector<std::vector<xls::Cell>> cells;
+    for (std::size_t i = 0; i < n * n * n; ++i)
+        cells.push_back({values[i % n], values[i / n % n], values[i / n / n]});
+    tables["Bounds"] = xls::Table({"A", "B", "C"}, cells);
+    tables["Wanted"] = xls::Table({"V"}, {{num(1)}, {num(2.5)}, {boolean(false)}, {num(-1)}});
+    connect();
+    // The rows in the order they come, or sorted where a join may come in another order.
+    const auto rows = [this](const std::string &statement, bool sorted) {
+        Texts out;
+        for (Query &q = run(statement); !q.eof(); q.next())
+            out.push_back(q.fieldText(0) + '|' + q.fieldText(1) + '|' + q.fieldText(2));
+        if (sorted)
+            std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const char *where :
+         {"%1A >= 2", "%1A > 1", "%1A >= 0 and %1B > 0", "%1B >= 1 and %1A > 0 and %1C > -1",
+          "%1C > 2 and %1A >= -1", "%1A >= 1 and %1B >= 1"}) {
+        const std::string statement = std::string("Select A, B, C from Bounds where ") + where;
+        const Texts expected = rows(replaced(statement, "%1", "+"), false);
+        EXPECT_FALSE(expected.empty()) << where;
+        EXPECT_EQ(rows(replaced(statement, "%1", ""), false), expected) << where;
+    }
+    for (const char *where :
+         {"%1A = V", "%1A > V", "%1A >= V and %1B = V", "%1C = V and %1A > 0"}) {
+        const std::string statement =
+                std::string("Select A, B, C from Bounds, Wanted where ") + where;
+        const Texts expected = rows(replaced(statement, "%1", "+"), true);
+        EXPECT_FALSE(expected.empty()) << where;
+        EXPECT_EQ(rows(replaced(statement, "%1", ""), true), expected) << where;
+    }
+}
+
 TEST_F(SqliteSource, LargeFormIsQuick)
 {
     xls::Table &checks = tables["T_Check"];
