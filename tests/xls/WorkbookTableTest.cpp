@@ -218,33 +218,50 @@ TEST(WorkbookTable, AHugeSparseAreaFromATinyFileIsReadCheaply)
 // cells than its bytes could hold honestly is refused instead of filling memory.
 TEST(WorkbookTable, MoreCellsThanTheStreamCouldHoldAreRefused)
 {
-    WorkbookBuilder b;
-    auto &s = b.addSheet("S");
-    s.setText(0, 0, "x").setNumber(60000, 0, 1);
-    for (std::uint16_t row = 1; row <= 300; ++row) {
-        std::vector<std::byte> body;
-        const auto u16 = [&body](unsigned v) {
-            body.push_back(std::byte(v & 0xFF));
-            body.push_back(std::byte(v >> 8));
-        };
-        u16(row);
-        u16(0);
-        for (int c = 0; c < 256; ++c)
-            u16(15);
-        u16(255);
-        s.addRecord(0x00BE, body); // MULBLANK after a later row: out of order
-    }
-    b.addName("All", 0, columns(0, 255));
-    const Workbook book = Workbook::fromBytes(b.build());
-    try {
-        book.readTable("All");
-        FAIL() << "no error";
-    } catch (const FormatError &e) {
-        EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
-        const std::string message = e.what();
-        EXPECT_TRUE(message.starts_with("Книга повреждена: запись 0x00BE по смещению ")) << message;
-        EXPECT_NE(message.find(": в области A:IV больше 65536 ячеек"), std::string::npos)
-                << message;
+    // Out of order, 300 rows of 256 emptied cells pass the limit on their own; 255 of them come
+    // just under it, and numbers after them (read the way most cells are) take it over.
+    struct Case
+    {
+        int blankRows;
+        bool numbersAfter;
+        const char *failingRecord;
+    };
+    for (const Case &c : {Case {300, false, "0x00BE"}, Case {255, true, "0x027E"}}) {
+        WorkbookBuilder b;
+        auto &s = b.addSheet("S");
+        s.setText(0, 0, "x").setNumber(60000, 0, 1);
+        for (int row = 1; row <= c.blankRows; ++row) {
+            std::vector<std::byte> body;
+            const auto u16 = [&body](unsigned v) {
+                body.push_back(std::byte(v & 0xFF));
+                body.push_back(std::byte(v >> 8));
+            };
+            u16(static_cast<unsigned>(row));
+            u16(0);
+            for (int column = 0; column < 256; ++column)
+                u16(15);
+            u16(255);
+            s.addRecord(0x00BE, body); // MULBLANK after a later row: out of order
+        }
+        if (c.numbersAfter) {
+            // With the header cell and the cell of row 60000, up to the limit exactly.
+            s.setMulRk(400, 0, std::vector<std::uint32_t>(254, 0x06));
+            s.setRk(401, 0, 0x06);
+        }
+        b.addName("All", 0, columns(0, 255));
+        const Workbook book = Workbook::fromBytes(b.build());
+        try {
+            book.readTable("All");
+            ADD_FAILURE() << "no error for " << c.failingRecord;
+        } catch (const FormatError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Corrupt);
+            const std::string message = e.what();
+            EXPECT_TRUE(message.starts_with(std::string("Книга повреждена: запись ")
+                                            + c.failingRecord + " по смещению "))
+                    << message;
+            EXPECT_NE(message.find(": в области A:IV больше 65536 ячеек"), std::string::npos)
+                    << message;
+        }
     }
 }
 
